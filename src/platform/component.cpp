@@ -1,0 +1,28 @@
+#include "platform/component.h"
+
+#include <typeinfo>
+
+#include "platform/registry.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+
+namespace p2d {
+
+Component::Component() = default;
+Component::~Component() = default;
+
+Transform& Component::transform() const { return object_->transform(); }
+Scene& Component::scene() const { return object_->scene(); }
+
+std::string_view Component::type_name() const {
+  if (type_ != nullptr) return type_->name;
+  return typeid(*this).name();
+}
+
+void Component::set_enabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (object_ != nullptr && is_alive()) object_->scene().component_enabled_changed(*this);
+}
+
+}  // namespace p2d
