@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/object.h"
 
 namespace p2d {
 
@@ -41,7 +42,7 @@ struct FieldType {
 // A listener stored with a scene: on `target`, the first component of type `component_type`,
 // the operation `operation`, with `argument` when the listener gives one.
 struct HookListenerSpec {
-  SceneObject* target = nullptr;
+  Ref<SceneObject> target;  // none once the object is destroyed
   std::string component_type;
   std::string operation;
   bool has_argument = false;

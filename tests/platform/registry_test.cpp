@@ -1,0 +1,165 @@
+// The type registry, operations by name, and hooks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/box_collider_2d.h"
+#include "platform/registry.h"
+#include "platform/scene.h"
+
+namespace p2d {
+namespace {
+
+enum class Mood { Calm = 0, Angry = 1 };
+
+// A component with a field of each kind the registry handles and a few operations.
+class Gadget final : public Component {
+ public:
+  int count = 3;
+  float speed = 1.5f;
+  bool on = true;
+  std::string label = "x";
+  Vec2 point{1, 2};
+  Color tint{1, 0, 0, 1};
+  LayerMask layers;
+  Mood mood = Mood::Calm;
+  Ref<SceneObject> target;
+  Ref<BoxCollider2D> box;
+  std::vector<float> steps;
+  EventHook<> on_fire;
+  EventHook<Collider2D*> on_touch;
+
+  std::vector<std::string> calls;
+  void Fire() { calls.push_back("Fire"); }
+  void Set_Count(int n) { calls.push_back("Set_Count " + std::to_string(n)); }
+  void Touched(Collider2D& c) { calls.push_back("Touched " + c.object().name()); }
+};
+
+Registry make_registry() {
+  Registry r;
+  register_engine_types(r);
+  r.add<Gadget>("Gadget")
+      .menu("Test/Gadget")
+      .requires_component<BoxCollider2D>()
+      .field("count", &Gadget::count)
+      .range(0, 10)
+      .blank_line()
+      .field("speed", &Gadget::speed)
+      .tooltip("how fast")
+      .header("Motion")
+      .field("on", &Gadget::on)
+      .gap(15)
+      .field("label", &Gadget::label)
+      .hidden()
+      .field("point", &Gadget::point)
+      .field("tint", &Gadget::tint)
+      .field("layers", &Gadget::layers)
+      .field("mood", &Gadget::mood)
+      .enum_names({"Calm", "Angry"})
+      .field("target", &Gadget::target)
+      .field("box", &Gadget::box)
+      .field("steps", &Gadget::steps)
+      .field("on_fire", &Gadget::on_fire)
+      .field("on_touch", &Gadget::on_touch)
+      .hook_type("TriggerEvent")
+      .working("calls", "operations called so far")
+      .operation("Fire", &Gadget::Fire)
+      .operation("Set_Count", &Gadget::Set_Count)
+      .operation("Touched", &Gadget::Touched);
+  return r;
+}
+
+TEST(Registry, DescribesFieldsAndReadsAndWritesThem) {
+  const Registry r = make_registry();
+  const TypeInfo* t = r.find("Gadget");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->required, std::vector<std::string>{"BoxCollider2D"});
+  const FieldInfo* count = t->field("count");
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->type.kind, FieldKind::Int);
+  EXPECT_TRUE(count->blank_line_before);
+  EXPECT_EQ(count->range->max, 10);
+  EXPECT_EQ(t->field("speed")->header, "Motion");
+  EXPECT_EQ(t->field("on")->gap_before, 15);
+  EXPECT_TRUE(t->field("label")->hidden);
+  EXPECT_FALSE(t->field("calls")->stored);
+  EXPECT_EQ(t->field("mood")->type.enum_names[1], "Angry");
+  EXPECT_EQ(t->field("steps")->type.element->kind, FieldKind::Float);
+  EXPECT_EQ(t->field("on_touch")->type.hook_name, "TriggerEvent");
+  EXPECT_EQ(r.name_of(*t->field("box")->type.component_type), "BoxCollider2D");
+
+  Scene s(SceneSettings{}, &r);
+  SceneObject& o = s.create_object("o");
+  auto* g = o.add_component<Gadget>();
+  ASSERT_NE(o.get_component<BoxCollider2D>(), nullptr);  // the companion
+  EXPECT_EQ(std::get<int>(t->field("count")->get(*g).v), 3);
+  EXPECT_TRUE(t->field("count")->set(*g, FieldValue(7)));
+  EXPECT_EQ(g->count, 7);
+  EXPECT_FALSE(t->field("count")->set(*g, FieldValue(std::string("seven"))));
+  EXPECT_TRUE(t->field("speed")->set(*g, FieldValue(2)));  // an int is a float too
+  EXPECT_EQ(g->speed, 2.0f);
+  EXPECT_TRUE(t->field("mood")->set(*g, FieldValue(1)));
+  EXPECT_EQ(g->mood, Mood::Angry);
+  EXPECT_TRUE(t->field("target")->set(*g, FieldValue(&o)));
+  EXPECT_EQ(g->target.get(), &o);
+  // A component reference accepts only its own kind.
+  EXPECT_FALSE(t->field("box")->set(*g, FieldValue(static_cast<Component*>(g))));
+  EXPECT_TRUE(t->field("box")->set(
+      *g, FieldValue(static_cast<Component*>(o.get_component<BoxCollider2D>()))));
+  EXPECT_TRUE(t->field("steps")->set(*g, FieldValue(std::vector<FieldValue>{1.0f, 2})));
+  EXPECT_EQ(g->steps, (std::vector<float>{1, 2}));
+
+  // Engine fields go through their setters, so the physics sees them.
+  const TypeInfo* box = r.find("BoxCollider2D");
+  auto fields = r.all_fields(*box);
+  ASSERT_GE(fields.size(), 5u);
+  EXPECT_EQ(fields.front()->name, "is_trigger");  // base fields first
+  EXPECT_TRUE(box->field("size")->set(*o.get_component<BoxCollider2D>(), FieldValue(Vec2{3, 4})));
+  EXPECT_EQ(o.get_component<BoxCollider2D>()->size(), (Vec2{3, 4}));
+}
+
+TEST(Registry, NearestNameForTypos) {
+  const Registry r = make_registry();
+  EXPECT_EQ(r.nearest_name("BoxColider2D"), "BoxCollider2D");
+  EXPECT_EQ(r.nearest_name("Gadgte"), "Gadget");
+  EXPECT_EQ(r.nearest_name("Completely different"), "");
+}
+
+TEST(EventHook, CallsListenersInOrderWithOrWithoutArguments) {
+  const Registry r = make_registry();
+  Scene s(SceneSettings{}, &r);
+  SceneObject& a = s.create_object("a");
+  SceneObject& b = s.create_object("b");
+  auto* ga = a.add_component<Gadget>();
+  auto* gb = b.add_component<Gadget>();
+
+  std::vector<std::string> order;
+  ga->on_fire.add_listener(b, "Gadget", "Fire");
+  ga->on_fire.add_listener(b, "Gadget", "Set_Count", FieldValue(4));
+  ga->on_fire.add_listener([&] { order.push_back("code"); });
+  ga->on_fire.invoke();
+  EXPECT_EQ(gb->calls, (std::vector<std::string>{"Fire", "Set_Count 4"}));
+  EXPECT_EQ(order, std::vector<std::string>{"code"});
+
+  // The hook's own argument goes to an operation that takes one.
+  ga->on_touch.add_listener(b, "Gadget", "Touched");
+  ga->on_touch.invoke(a.get_component<BoxCollider2D>());
+  EXPECT_EQ(gb->calls.back(), "Touched a");
+
+  // An empty hook does nothing; a listener on a destroyed object is skipped.
+  EventHook<> empty;
+  empty.invoke();
+  s.destroy(b);
+  ga->on_fire.invoke();
+  EXPECT_EQ(order.size(), 2u);
+
+  // A listener naming an operation that does not exist warns once.
+  ga->on_fire.add_listener(a, "Gadget", "Explode");
+  ga->on_fire.invoke();
+  ga->on_fire.invoke();
+  EXPECT_EQ(s.log().count("hook listener: Gadget has no operation Explode"), 1u);
+}
+
+}  // namespace
+}  // namespace p2d
