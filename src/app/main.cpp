@@ -1,9 +1,5 @@
 // puzzle2d: the player. For now it runs a small built-in scene headless and prints what
 // happened: bodies falling onto a floor under a camera.
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "platform/box_collider_2d.h"
 #include "platform/camera.h"
 #include "platform/circle_collider_2d.h"
@@ -11,6 +7,10 @@
 #include "platform/rigid_body_2d.h"
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -60,8 +60,8 @@ int run_builtin(int frames) {
   for (p2d::SceneObject* o : {&a, &b, &ball}) {
     const p2d::Vec3 p = o->transform().position();
     auto* rb = o->get_component<p2d::RigidBody2D>();
-    std::printf("  %-10s at (%6.3f, %6.3f), rotation %6.2f deg, %s\n", o->name().c_str(), p.x,
-                p.y, o->transform().euler_degrees().z, rb->is_awake() ? "moving" : "at rest");
+    std::printf("  %-10s at (%6.3f, %6.3f), rotation %6.2f deg, %s\n", o->name().c_str(), p.x, p.y,
+                o->transform().euler_degrees().z, rb->is_awake() ? "moving" : "at rest");
   }
   const p2d::RayHit2D hit = scene.physics().raycast({0, 10}, {0, -1});
   if (hit) {

@@ -1,13 +1,13 @@
 // Input, camera conversions, drawing data and sorting layers.
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "platform/camera.h"
 #include "platform/gizmos.h"
 #include "platform/line_renderer.h"
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 namespace p2d {
 namespace {

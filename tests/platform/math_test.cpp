@@ -1,9 +1,10 @@
+#include "platform/math.h"
+
+#include "platform/random.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "platform/math.h"
-#include "platform/random.h"
 
 namespace p2d {
 namespace {
@@ -33,8 +34,8 @@ TEST(Math, LayerMasks) {
 }
 
 TEST(Math, EulerAnglesRoundTrip) {
-  const Vec3 cases[] = {{0, 0, 0}, {0, 0, 90}, {0, 0, 270}, {30, 0, 0}, {0, 45, 0},
-                        {10, 20, 30}, {350, 10, 200}};
+  const Vec3 cases[] = {{0, 0, 0},  {0, 0, 90},   {0, 0, 270},   {30, 0, 0},
+                        {0, 45, 0}, {10, 20, 30}, {350, 10, 200}};
   for (const Vec3& e : cases) {
     const Quat q = Quat::from_euler_degrees(e);
     const Quat back = Quat::from_euler_degrees(q.euler_degrees());
@@ -67,7 +68,10 @@ TEST(Math, HsvToRgb) {
   const struct {
     float h;
     Color rgb;
-  } cases[] = {{0, {1, 0, 0}}, {1.0f / 3, {0, 1, 0}}, {2.0f / 3, {0, 0, 1}}, {1.0f / 6, {1, 1, 0}},
+  } cases[] = {{0, {1, 0, 0}},
+               {1.0f / 3, {0, 1, 0}},
+               {2.0f / 3, {0, 0, 1}},
+               {1.0f / 6, {1, 1, 0}},
                {1, {1, 0, 0}}};
   for (const auto& c : cases) {
     const Color got = Color::from_hsv(c.h, 1, 1);

@@ -1,12 +1,13 @@
 // The type registry, operations by name, and hooks.
+#include "platform/registry.h"
+
+#include "platform/box_collider_2d.h"
+#include "platform/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/box_collider_2d.h"
-#include "platform/registry.h"
-#include "platform/scene.h"
 
 namespace p2d {
 namespace {

@@ -1,13 +1,14 @@
 // Scene graph, transforms, components and the frame loop.
+#include "platform/scene.h"
+
+#include "platform/camera.h"
+#include "platform/rigid_body_2d.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "platform/camera.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/scene.h"
 
 namespace p2d {
 namespace {
@@ -164,9 +165,9 @@ TEST(Components, LoadingSetsEveryFieldBeforeAnyCreationAndStartsAfterAll) {
   EXPECT_EQ(jb->seen_at_creation, 6);
   s.frame(1.0f / 60);
   EXPECT_TRUE(b_existed_at_a_start);
-  EXPECT_EQ(log, (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable",
-                                           "a:start", "b:start", "a:frame", "b:frame", "a:late",
-                                           "b:late"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable", "a:start",
+                                      "b:start", "a:frame", "b:frame", "a:late", "b:late"}));
 }
 
 TEST(Components, FixedStepsComeFromAnAccumulator) {
@@ -174,7 +175,10 @@ TEST(Components, FixedStepsComeFromAnAccumulator) {
     float frame_dt;
     int frames;
     long steps;
-  } cases[] = {{1.0f / 60, 60, 50}, {1.0f / 50, 50, 50}, {0.1f, 10, 50}, {1.0f / 30, 3, 5},
+  } cases[] = {{1.0f / 60, 60, 50},
+               {1.0f / 50, 50, 50},
+               {0.1f, 10, 50},
+               {1.0f / 30, 3, 5},
                {1.0f, 1, 8}};  // a long stall runs at most 8 steps
   for (const auto& c : cases) {
     Scene s;
