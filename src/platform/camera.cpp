@@ -1,9 +1,9 @@
 #include "platform/camera.h"
 
+#include "platform/scene.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "platform/scene.h"
 
 namespace p2d {
 
@@ -53,8 +53,8 @@ float Camera::aspect() const {
 }
 
 void Camera::half_extents(float distance, float& half_w, float& half_h) const {
-  half_h = orthographic_ ? orthographic_size_
-                         : distance * std::tan(field_of_view_ * kDegToRad * 0.5f);
+  half_h =
+      orthographic_ ? orthographic_size_ : distance * std::tan(field_of_view_ * kDegToRad * 0.5f);
   half_w = half_h * aspect();
 }
 

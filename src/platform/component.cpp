@@ -1,10 +1,10 @@
 #include "platform/component.h"
 
-#include <typeinfo>
-
 #include "platform/registry.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
+
+#include <typeinfo>
 
 namespace p2d {
 

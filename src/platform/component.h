@@ -4,9 +4,9 @@
 // end. Editor validation and gizmo drawing are called by tools, not by the frame loop.
 #pragma once
 
-#include <string_view>
-
 #include "platform/object.h"
+
+#include <string_view>
 
 namespace p2d {
 

@@ -54,11 +54,9 @@ void register_engine_types(Registry& r) {
       .property("gravity_scale", &RigidBody2D::gravity_scale, &RigidBody2D::set_gravity_scale)
       .property("linear_damping", &RigidBody2D::linear_damping, &RigidBody2D::set_linear_damping)
       .range(0, 1000, false)
-      .property("angular_damping", &RigidBody2D::angular_damping,
-                &RigidBody2D::set_angular_damping)
+      .property("angular_damping", &RigidBody2D::angular_damping, &RigidBody2D::set_angular_damping)
       .range(0, 1000, false)
-      .property("freeze_rotation", &RigidBody2D::freeze_rotation,
-                &RigidBody2D::set_freeze_rotation)
+      .property("freeze_rotation", &RigidBody2D::freeze_rotation, &RigidBody2D::set_freeze_rotation)
       .property("continuous", &RigidBody2D::continuous, &RigidBody2D::set_continuous)
       .tooltip("Continuous collision against other moving bodies")
       .property("velocity", &RigidBody2D::velocity, &RigidBody2D::set_velocity)

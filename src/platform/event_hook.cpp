@@ -14,8 +14,8 @@ void EventHookBase::add_listener(SceneObject& target, std::string component_type
 
 void EventHookBase::add_listener(SceneObject& target, std::string component_type,
                                  std::string operation, FieldValue argument) {
-  listeners_.push_back({Ref<SceneObject>(&target), std::move(component_type), std::move(operation), true,
-                        std::make_shared<const FieldValue>(std::move(argument))});
+  listeners_.push_back({Ref<SceneObject>(&target), std::move(component_type), std::move(operation),
+                        true, std::make_shared<const FieldValue>(std::move(argument))});
 }
 
 void EventHookBase::invoke_persistent(std::size_t index, const FieldValue* hook_arg) const {

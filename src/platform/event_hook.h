@@ -4,12 +4,12 @@
 // nothing.
 #pragma once
 
+#include "platform/field_value.h"
+#include "platform/object.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "platform/field_value.h"
-#include "platform/object.h"
 
 namespace p2d {
 

@@ -2,14 +2,14 @@
 // the component's C++ type (the scene loader and writer, hooks, the components listing).
 #pragma once
 
+#include "platform/math.h"
+#include "platform/object.h"
+
 #include <memory>
 #include <string>
 #include <typeinfo>
 #include <variant>
 #include <vector>
-
-#include "platform/math.h"
-#include "platform/object.h"
 
 namespace p2d {
 
@@ -19,8 +19,24 @@ struct Collision2D;
 struct PhysicsMaterial2D;
 
 enum class FieldKind {
-  None, Bool, Int, Float, String, Vec2, Vec3, Color, Rect, LayerMask, Quat, Enum,
-  ObjectRef, ComponentRef, MaterialRef, Collision, Hook, List
+  None,
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec2,
+  Vec3,
+  Color,
+  Rect,
+  LayerMask,
+  Quat,
+  Enum,
+  ObjectRef,
+  ComponentRef,
+  MaterialRef,
+  Collision,
+  Hook,
+  List
 };
 
 const char* to_string(FieldKind kind);
@@ -58,9 +74,9 @@ struct FieldValue {
 
   FieldValue() = default;
   template <class T>
-    requires(!std::is_same_v<std::remove_cvref_t<T>, FieldValue> &&
-             std::is_constructible_v<Variant, T &&>)
-  FieldValue(T&& x) : v(std::forward<T>(x)) {}
+  requires(!std::is_same_v<std::remove_cvref_t<T>, FieldValue> &&
+           std::is_constructible_v<Variant, T&&>) FieldValue(T&& x)
+      : v(std::forward<T>(x)) {}
 
   template <class T>
   const T* get_if() const {

@@ -1,9 +1,9 @@
 // Debugging shapes that components draw from their gizmo call point, recorded for a painter.
 #pragma once
 
-#include <vector>
-
 #include "platform/math.h"
+
+#include <vector>
 
 namespace p2d {
 

@@ -9,9 +9,11 @@ namespace p2d {
 namespace {
 constexpr std::array<const char*, static_cast<int>(Key::Count)> kKeyNames = {
     "Unknown", "Space", "Enter", "Escape", "Tab", "Backspace", "Left", "Right", "Up", "Down",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-    "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+    "A",       "B",     "C",     "D",      "E",   "F",         "G",    "H",     "I",  "J",
+    "K",       "L",     "M",     "N",      "O",   "P",         "Q",    "R",     "S",  "T",
+    "U",       "V",     "W",     "X",      "Y",   "Z",         "0",    "1",     "2",  "3",
+    "4",       "5",     "6",     "7",      "8",   "9",         "F1",   "F2",    "F3", "F4",
+    "F5",      "F6",    "F7",    "F8",     "F9",  "F10",       "F11",  "F12"};
 }  // namespace
 
 std::optional<Key> key_from_name(std::string_view name) {
@@ -94,7 +96,8 @@ void Input::begin_frame(long frame) {
 void Input::apply(const InputEvent& e) {
   if (e.has_position && is_finite(e.position)) pointer_ = e.position;
   switch (e.kind) {
-    case InputEvent::Kind::PointerMove: break;
+    case InputEvent::Kind::PointerMove:
+      break;
     case InputEvent::Kind::PointerDown:
       pressed_ = true;
       held_ = true;

@@ -1,10 +1,10 @@
 // A polyline drawn through its vertices, in world space or in its object's local space.
 #pragma once
 
-#include <vector>
-
 #include "platform/math.h"
 #include "platform/sprite_renderer.h"
+
+#include <vector>
 
 namespace p2d {
 

@@ -6,9 +6,12 @@ namespace p2d {
 
 const char* to_string(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
@@ -51,8 +54,8 @@ std::vector<LogEntry> Log::since(std::size_t first) const {
 bool Log::contains(std::string_view text) const { return count(text) > 0; }
 
 std::size_t Log::count(std::string_view text) const {
-  return static_cast<std::size_t>(std::count_if(
-      entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.text == text; }));
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                [&](const LogEntry& e) { return e.text == text; }));
 }
 
 void Log::clear() {

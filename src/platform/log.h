@@ -2,12 +2,12 @@
 // Every line is kept so that tests and the player's trace can read what a frame wrote.
 #pragma once
 
+#include "platform/object.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/object.h"
 
 namespace p2d {
 

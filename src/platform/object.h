@@ -42,10 +42,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* p) { reset(p); }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) {
-    reset(o.get());
-  }
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) { reset(o.get()); }
 
   void reset(T* p = nullptr) {
     ptr_ = p;

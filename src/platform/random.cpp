@@ -35,7 +35,8 @@ float Random::range(float min, float max) { return min + (max - min) * value(); 
 
 int Random::range(int min, int max_exclusive) {
   if (max_exclusive <= min) return min;
-  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max_exclusive) - min);
+  const std::uint64_t span =
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(max_exclusive) - min);
   // Rejection sampling keeps every integer equally likely.
   const std::uint64_t limit = (0x100000000ull / span) * span;
   std::uint64_t r;

@@ -3,9 +3,9 @@
 // library's implementation-defined distributions).
 #pragma once
 
-#include <cstdint>
-
 #include "platform/math.h"
+
+#include <cstdint>
 
 namespace p2d {
 

@@ -1,32 +1,50 @@
 #include "platform/registry.h"
 
-#include <algorithm>
-
 #include "platform/component.h"
 #include "platform/scene_object.h"
+
+#include <algorithm>
 
 namespace p2d {
 
 const char* to_string(FieldKind kind) {
   switch (kind) {
-    case FieldKind::None: return "none";
-    case FieldKind::Bool: return "bool";
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::String: return "string";
-    case FieldKind::Vec2: return "Vec2";
-    case FieldKind::Vec3: return "Vec3";
-    case FieldKind::Color: return "colour";
-    case FieldKind::Rect: return "rectangle";
-    case FieldKind::LayerMask: return "layer mask";
-    case FieldKind::Quat: return "quaternion";
-    case FieldKind::Enum: return "enumeration";
-    case FieldKind::ObjectRef: return "object reference";
-    case FieldKind::ComponentRef: return "component reference";
-    case FieldKind::MaterialRef: return "physics material";
-    case FieldKind::Collision: return "collision record";
-    case FieldKind::Hook: return "hook";
-    case FieldKind::List: return "list";
+    case FieldKind::None:
+      return "none";
+    case FieldKind::Bool:
+      return "bool";
+    case FieldKind::Int:
+      return "int";
+    case FieldKind::Float:
+      return "float";
+    case FieldKind::String:
+      return "string";
+    case FieldKind::Vec2:
+      return "Vec2";
+    case FieldKind::Vec3:
+      return "Vec3";
+    case FieldKind::Color:
+      return "colour";
+    case FieldKind::Rect:
+      return "rectangle";
+    case FieldKind::LayerMask:
+      return "layer mask";
+    case FieldKind::Quat:
+      return "quaternion";
+    case FieldKind::Enum:
+      return "enumeration";
+    case FieldKind::ObjectRef:
+      return "object reference";
+    case FieldKind::ComponentRef:
+      return "component reference";
+    case FieldKind::MaterialRef:
+      return "physics material";
+    case FieldKind::Collision:
+      return "collision record";
+    case FieldKind::Hook:
+      return "hook";
+    case FieldKind::List:
+      return "list";
   }
   return "none";
 }

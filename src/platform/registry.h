@@ -6,6 +6,10 @@
 // static initialisers.
 #pragma once
 
+#include "platform/event_hook.h"
+#include "platform/field_value.h"
+#include "platform/object.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,10 +17,6 @@
 #include <string_view>
 #include <typeindex>
 #include <vector>
-
-#include "platform/event_hook.h"
-#include "platform/field_value.h"
-#include "platform/object.h"
 
 namespace p2d {
 
@@ -34,12 +34,12 @@ struct FieldInfo {
   FieldType type;
   std::optional<FieldRange> range;
   std::string tooltip;
-  std::string header;        // section header shown before the field
+  std::string header;  // section header shown before the field
   bool blank_line_before = false;
-  float gap_before = 0;      // space before the field, in editor units
-  bool hidden = false;       // stored but not shown in the field editor
-  bool stored = true;        // false: working state, not stored with the scene
-  std::string description;   // working-state fields without an accessor say what they hold
+  float gap_before = 0;     // space before the field, in editor units
+  bool hidden = false;      // stored but not shown in the field editor
+  bool stored = true;       // false: working state, not stored with the scene
+  std::string description;  // working-state fields without an accessor say what they hold
   // Accessors; empty for working-state fields that tools cannot read.
   std::function<FieldValue(const Component&)> get;
   std::function<bool(Component&, const FieldValue&)> set;
@@ -114,15 +114,18 @@ std::size_t edit_distance(std::string_view a, std::string_view b);
 template <class T, class = void>
 struct FieldCodec;
 
-#define P2D_PLAIN_CODEC(CppType, Kind)                                         \
-  template <>                                                                  \
-  struct FieldCodec<CppType> {                                                 \
-    static FieldType type() { return FieldType{FieldKind::Kind}; }             \
-    static FieldValue to(const CppType& v) { return FieldValue(v); }           \
-    static bool from(const FieldValue& f, CppType& out) {                      \
-      if (auto* p = f.get_if<CppType>()) { out = *p; return true; }            \
-      return false;                                                            \
-    }                                                                          \
+#define P2D_PLAIN_CODEC(CppType, Kind)                               \
+  template <>                                                        \
+  struct FieldCodec<CppType> {                                       \
+    static FieldType type() { return FieldType{FieldKind::Kind}; }   \
+    static FieldValue to(const CppType& v) { return FieldValue(v); } \
+    static bool from(const FieldValue& f, CppType& out) {            \
+      if (auto* p = f.get_if<CppType>()) {                           \
+        out = *p;                                                    \
+        return true;                                                 \
+      }                                                              \
+      return false;                                                  \
+    }                                                                \
   };
 P2D_PLAIN_CODEC(bool, Bool)
 P2D_PLAIN_CODEC(std::string, String)
@@ -139,7 +142,10 @@ struct FieldCodec<int> {
   static FieldType type() { return FieldType{FieldKind::Int}; }
   static FieldValue to(const int& v) { return FieldValue(v); }
   static bool from(const FieldValue& f, int& out) {
-    if (auto* p = f.get_if<int>()) { out = *p; return true; }
+    if (auto* p = f.get_if<int>()) {
+      out = *p;
+      return true;
+    }
     return false;
   }
 };
@@ -149,8 +155,14 @@ struct FieldCodec<float> {
   static FieldType type() { return FieldType{FieldKind::Float}; }
   static FieldValue to(const float& v) { return FieldValue(v); }
   static bool from(const FieldValue& f, float& out) {
-    if (auto* p = f.get_if<float>()) { out = *p; return true; }
-    if (auto* i = f.get_if<int>()) { out = static_cast<float>(*i); return true; }
+    if (auto* p = f.get_if<float>()) {
+      out = *p;
+      return true;
+    }
+    if (auto* i = f.get_if<int>()) {
+      out = static_cast<float>(*i);
+      return true;
+    }
     return false;
   }
 };
@@ -160,7 +172,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static FieldType type() { return FieldType{FieldKind::Enum}; }
   static FieldValue to(const E& v) { return FieldValue(static_cast<int>(v)); }
   static bool from(const FieldValue& f, E& out) {
-    if (auto* p = f.get_if<int>()) { out = static_cast<E>(*p); return true; }
+    if (auto* p = f.get_if<int>()) {
+      out = static_cast<E>(*p);
+      return true;
+    }
     return false;
   }
 };
@@ -181,10 +196,16 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
   }
   static FieldValue to(const Ref<C>& v) { return FieldValue(static_cast<Component*>(v.get())); }
   static bool from(const FieldValue& f, Ref<C>& out) {
-    if (f.empty()) { out.reset(); return true; }
+    if (f.empty()) {
+      out.reset();
+      return true;
+    }
     auto* p = f.get_if<Component*>();
     if (p == nullptr) return false;
-    if (*p == nullptr) { out.reset(); return true; }
+    if (*p == nullptr) {
+      out.reset();
+      return true;
+    }
     C* c = dynamic_cast<C*>(*p);
     if (c == nullptr) return false;
     out.reset(c);
@@ -197,8 +218,14 @@ struct FieldCodec<std::shared_ptr<PhysicsMaterial2D>> {
   static FieldType type() { return FieldType{FieldKind::MaterialRef}; }
   static FieldValue to(const std::shared_ptr<PhysicsMaterial2D>& v) { return FieldValue(v); }
   static bool from(const FieldValue& f, std::shared_ptr<PhysicsMaterial2D>& out) {
-    if (f.empty()) { out.reset(); return true; }
-    if (auto* p = f.get_if<std::shared_ptr<PhysicsMaterial2D>>()) { out = *p; return true; }
+    if (f.empty()) {
+      out.reset();
+      return true;
+    }
+    if (auto* p = f.get_if<std::shared_ptr<PhysicsMaterial2D>>()) {
+      out = *p;
+      return true;
+    }
     return false;
   }
 };
@@ -212,7 +239,10 @@ struct FieldCodec<H, std::enable_if_t<std::is_base_of_v<EventHookBase, H>>> {
   }
   static FieldValue to(const H& h) { return FieldValue(h.listeners()); }
   static bool from(const FieldValue& f, H& out) {
-    if (auto* p = f.get_if<std::vector<HookListenerSpec>>()) { out.set_listeners(*p); return true; }
+    if (auto* p = f.get_if<std::vector<HookListenerSpec>>()) {
+      out.set_listeners(*p);
+      return true;
+    }
     return false;
   }
 };
@@ -294,9 +324,18 @@ class TypeBuilder {
  public:
   TypeBuilder(Registry& r, TypeInfo& t) : registry_(&r), type_(&t) {}
 
-  TypeBuilder& menu(std::string path) { type_->menu_path = std::move(path); return *this; }
-  TypeBuilder& summary(std::string text) { type_->summary = std::move(text); return *this; }
-  TypeBuilder& runs_in_editor() { type_->runs_in_editor = true; return *this; }
+  TypeBuilder& menu(std::string path) {
+    type_->menu_path = std::move(path);
+    return *this;
+  }
+  TypeBuilder& summary(std::string text) {
+    type_->summary = std::move(text);
+    return *this;
+  }
+  TypeBuilder& runs_in_editor() {
+    type_->runs_in_editor = true;
+    return *this;
+  }
   template <class Companion>
   TypeBuilder& requires_component() {
     const TypeInfo* c = registry_->find<Companion>();
@@ -358,17 +397,38 @@ class TypeBuilder {
     last().range = FieldRange{min, max, slider};
     return *this;
   }
-  TypeBuilder& tooltip(std::string text) { last().tooltip = std::move(text); return *this; }
-  TypeBuilder& header(std::string text) { last().header = std::move(text); return *this; }
-  TypeBuilder& blank_line() { last().blank_line_before = true; return *this; }
-  TypeBuilder& gap(float units) { last().gap_before = units; return *this; }
-  TypeBuilder& hidden() { last().hidden = true; return *this; }
-  TypeBuilder& not_stored() { last().stored = false; return *this; }
+  TypeBuilder& tooltip(std::string text) {
+    last().tooltip = std::move(text);
+    return *this;
+  }
+  TypeBuilder& header(std::string text) {
+    last().header = std::move(text);
+    return *this;
+  }
+  TypeBuilder& blank_line() {
+    last().blank_line_before = true;
+    return *this;
+  }
+  TypeBuilder& gap(float units) {
+    last().gap_before = units;
+    return *this;
+  }
+  TypeBuilder& hidden() {
+    last().hidden = true;
+    return *this;
+  }
+  TypeBuilder& not_stored() {
+    last().stored = false;
+    return *this;
+  }
   TypeBuilder& enum_names(std::vector<std::string> names) {
     last().type.enum_names = std::move(names);
     return *this;
   }
-  TypeBuilder& hook_type(std::string name) { last().type.hook_name = std::move(name); return *this; }
+  TypeBuilder& hook_type(std::string name) {
+    last().type.hook_name = std::move(name);
+    return *this;
+  }
 
   // An operation without argument, or with one; the result, if any, is not used by tools.
   template <class R>

@@ -1,11 +1,11 @@
 // Sprite renderer, line renderer and text label: the drawing data the painter reads.
-#include <algorithm>
-#include <cmath>
-
 #include "platform/line_renderer.h"
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text_label.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace p2d {
 
@@ -26,9 +26,9 @@ std::string SortedRenderer::sorting_layer_name() const {
 void SortedRenderer::set_sorting_layer_name(const std::string& name) {
   const int id = scene().sorting_layers().id_of(name);
   if (id < 0) {
-    scene().log().once(LogLevel::Warning, this,
-                       object().path() + ": no sorting layer named \"" + name +
-                           "\"; using \"Default\"");
+    scene().log().once(
+        LogLevel::Warning, this,
+        object().path() + ": no sorting layer named \"" + name + "\"; using \"Default\"");
     sorting_layer_id_ = 0;
     return;
   }
@@ -60,7 +60,9 @@ void LineRenderer::set_width(float w) {
   if (std::isfinite(w)) width_ = std::max(0.0f, w);
 }
 
-void LineRenderer::set_vertex_count(int n) { positions_.resize(static_cast<std::size_t>(std::max(0, n))); }
+void LineRenderer::set_vertex_count(int n) {
+  positions_.resize(static_cast<std::size_t>(std::max(0, n)));
+}
 
 void LineRenderer::set_position(int index, Vec3 p) {
   if (index < 0 || index >= vertex_count()) {

@@ -1,11 +1,11 @@
 #include "platform/scene.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace p2d {
 
@@ -72,8 +72,8 @@ SceneObject* Scene::find(std::string_view path) const {
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t slash = path.find('/', start);
-    const std::string_view part =
-        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view part = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     SceneObject* next = nullptr;
     if (cur == nullptr) {
       for (SceneObject* r : roots_) {
@@ -228,8 +228,8 @@ void Scene::destroy(SceneObject& o) {
     SceneObject* s = stack.back();
     stack.pop_back();
     for (SceneObject* ch : s->children_) stack.push_back(ch);
-    auto it = std::find_if(objects_.begin(), objects_.end(),
-                           [&](const auto& p) { return p.get() == s; });
+    auto it =
+        std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == s; });
     if (it != objects_.end()) {
       dead_objects_.push_back(std::move(*it));
       objects_.erase(it);

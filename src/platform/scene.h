@@ -11,12 +11,6 @@
 //   6. destroyed objects and components are freed
 #pragma once
 
-#include <array>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "platform/gizmos.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -25,6 +19,12 @@
 #include "platform/scene_object.h"
 #include "platform/sorting_layers.h"
 #include "platform/time.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace p2d {
 

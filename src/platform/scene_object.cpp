@@ -1,10 +1,10 @@
 #include "platform/scene_object.h"
 
-#include <algorithm>
-
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/scene.h"
+
+#include <algorithm>
 
 namespace p2d {
 
@@ -62,7 +62,8 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
   }
   parent_ = parent;
   if (physics_users_ != 0) {
-    for (SceneObject* a = parent_; a != nullptr; a = a->parent_) a->physics_users_ += physics_users_;
+    for (SceneObject* a = parent_; a != nullptr; a = a->parent_)
+      a->physics_users_ += physics_users_;
   }
 
   if (keep_world) {
@@ -115,8 +116,7 @@ const TypeInfo* SceneObject::type_of_index(const std::type_info& t) const {
   return scene_->registry().find(std::type_index(t));
 }
 
-Component* SceneObject::add_component_instance(std::unique_ptr<Component> c,
-                                               const TypeInfo* type) {
+Component* SceneObject::add_component_instance(std::unique_ptr<Component> c, const TypeInfo* type) {
   if (!is_alive()) return nullptr;
   if (type != nullptr) {
     for (const std::string& req : type->required) {

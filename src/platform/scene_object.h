@@ -2,14 +2,14 @@
 // the components that give it behaviour. Scene objects are created and destroyed by their Scene.
 #pragma once
 
+#include "platform/component.h"
+#include "platform/object.h"
+#include "platform/transform.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/transform.h"
 
 namespace p2d {
 

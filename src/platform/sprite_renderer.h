@@ -2,10 +2,10 @@
 // the order of its sorting layer and its order in that layer.
 #pragma once
 
-#include <string>
-
 #include "platform/component.h"
 #include "platform/math.h"
+
+#include <string>
 
 namespace p2d {
 

@@ -1,9 +1,9 @@
 // A text label placed in the world (a 3D text), drawn with the sprites in sorting order.
 #pragma once
 
-#include <string>
-
 #include "platform/sprite_renderer.h"
+
+#include <string>
 
 namespace p2d {
 

@@ -77,8 +77,7 @@ Vec3 Transform::transform_point(Vec3 local) const {
 Vec3 Transform::inverse_transform_point(Vec3 world) const {
   const Transform* p = parent();
   const Vec3 in_parent = p ? p->inverse_transform_point(world) : world;
-  return divide_safe(local_rotation_.conjugate().rotate(in_parent - local_position_),
-                     local_scale_);
+  return divide_safe(local_rotation_.conjugate().rotate(in_parent - local_position_), local_scale_);
 }
 
 void Transform::set_pose_from_physics(Vec2 position, float angle_radians, bool write_rotation) {

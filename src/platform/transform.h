@@ -23,7 +23,9 @@ class Transform {
   void set_local_scale(Vec3 s);
   // Local rotation as Euler angles in degrees.
   Vec3 local_euler_degrees() const { return local_rotation_.euler_degrees(); }
-  void set_local_euler_degrees(Vec3 degrees) { set_local_rotation(Quat::from_euler_degrees(degrees)); }
+  void set_local_euler_degrees(Vec3 degrees) {
+    set_local_rotation(Quat::from_euler_degrees(degrees));
+  }
 
   Vec3 position() const;
   void set_position(Vec3 p);
@@ -48,7 +50,9 @@ class Transform {
   // World point to this object's local space; the exact inverse of transform_point.
   Vec3 inverse_transform_point(Vec3 world) const;
   Vec3 transform_direction(Vec3 local) const { return rotation().rotate(local); }
-  Vec3 inverse_transform_direction(Vec3 world) const { return rotation().conjugate().rotate(world); }
+  Vec3 inverse_transform_direction(Vec3 world) const {
+    return rotation().conjugate().rotate(world);
+  }
 
   // Written by the physics after a step: moves the object without telling the physics again.
   void set_pose_from_physics(Vec2 position, float angle_radians, bool write_rotation);
