@@ -32,7 +32,11 @@ struct FieldRange {
 struct FieldInfo {
   std::string name;
   FieldType type;
-  std::optional<FieldRange> range;
+  std::optional<FieldRange> range;  // what the editor offers (a slider); a hint, not a limit
+  // Values the field can hold at all (a layer number 0 to 31, a count of 0 or more); a scene file
+  // with a value outside them does not load.
+  std::optional<float> min_allowed;
+  std::optional<float> max_allowed;
   std::string tooltip;
   std::string header;  // section header shown before the field
   bool blank_line_before = false;
@@ -395,6 +399,15 @@ class TypeBuilder {
   // Attributes of the field registered last.
   TypeBuilder& range(float min, float max, bool slider = true) {
     last().range = FieldRange{min, max, slider};
+    return *this;
+  }
+  TypeBuilder& at_least(float min) {
+    last().min_allowed = min;
+    return *this;
+  }
+  TypeBuilder& allowed(float min, float max) {
+    last().min_allowed = min;
+    last().max_allowed = max;
     return *this;
   }
   TypeBuilder& tooltip(std::string text) {

@@ -21,6 +21,7 @@
 #include "platform/time.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ namespace p2d {
 class Camera;
 class Physics;
 class Registry;
+struct PhysicsMaterial2D;
 
 struct SceneSettings {
   Vec2 gravity{0, -9.81f};
@@ -140,6 +142,15 @@ class Scene {
   int screen_height() const { return settings_.screen_height; }
   void set_screen_size(int width, int height);
   Color background() const { return settings_.background; }
+  void set_background(Color c) { settings_.background = c; }
+  // Physics materials by name, as the scene file defines them.
+  std::map<std::string, std::shared_ptr<PhysicsMaterial2D>>& materials() { return materials_; }
+  const std::map<std::string, std::shared_ptr<PhysicsMaterial2D>>& materials() const {
+    return materials_;
+  }
+  // Folder that the scene's assets (sprite images) are relative to; empty for none.
+  const std::string& asset_folder() const { return asset_folder_; }
+  void set_asset_folder(std::string folder) { asset_folder_ = std::move(folder); }
 
   // Engine internals.
   void register_component(Component& c);
@@ -170,6 +181,8 @@ class Scene {
   Log log_;
   Gizmos gizmos_;
   SortingLayers sorting_layers_;
+  std::map<std::string, std::shared_ptr<PhysicsMaterial2D>> materials_;
+  std::string asset_folder_;
   double accumulator_ = 0;
   bool loading_ = false;
   bool playing_ = true;
