@@ -1,16 +1,16 @@
 #include "platform/collider_2d.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <box2d/box2d.h>
-
 #include "platform/box_collider_2d.h"
 #include "platform/circle_collider_2d.h"
 #include "platform/edge_collider_2d.h"
 #include "platform/physics.h"
 #include "platform/polygon_collider_2d.h"
 #include "platform/scene.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace p2d {
 
@@ -65,7 +65,8 @@ void Collider2D::set_offset(Vec2 offset) {
 }
 
 bool Collider2D::is_touching_layers(LayerMask mask) const {
-  if (!attached_ || fixtures_.empty()) return false;
+  // No test of the fixtures here: a shape fixed since the last step is built by the query.
+  if (!attached_) return false;
   return scene().physics().collider_touches(*this, mask);
 }
 
@@ -76,6 +77,12 @@ Rect Collider2D::world_bounds() const {
   for (const b2Fixture* f : fixtures_) {
     b2AABB a;
     f->GetShape()->ComputeAABB(&a, f->GetBody()->GetTransform(), 0);
+    // Box2D adds the skin of polygons and edges; the collider's own outline is without it.
+    if (f->GetType() != b2Shape::e_circle) {
+      const b2Vec2 skin(f->GetShape()->m_radius, f->GetShape()->m_radius);
+      a.lowerBound += skin;
+      a.upperBound -= skin;
+    }
     if (first) {
       box = a;
       first = false;
@@ -155,14 +162,20 @@ void BoxCollider2D::set_size(Vec2 size) {
 
 bool BoxCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
                                 std::string& problem) const {
-  const float hx = std::fabs(size_.x) * 0.5f, hy = std::fabs(size_.y) * 0.5f;
+  const std::string size_text =
+      "of size (" + std::to_string(size_.x) + ", " + std::to_string(size_.y) + ") ";
+  // A negative size is a mistake, not a mirror (the object's scale mirrors).
+  if (!(size_.x > 0 && size_.y > 0)) {
+    problem = size_text + "is not positive";
+    return false;
+  }
+  const float hx = size_.x * 0.5f, hy = size_.y * 0.5f;
   const Vec2 o = offset();
   const std::vector<Vec2> corners = {frame.map(o + Vec2{-hx, -hy}), frame.map(o + Vec2{hx, -hy}),
                                      frame.map(o + Vec2{hx, hy}), frame.map(o + Vec2{-hx, hy})};
   ShapePart part;
   if (!shapes::convex_polygon(corners, part, problem)) {
-    problem = "of size (" + std::to_string(size_.x) + ", " + std::to_string(size_.y) + ") " +
-              problem;
+    problem = size_text + problem;
     return false;
   }
   out.push_back(part);
@@ -179,7 +192,8 @@ void CircleCollider2D::set_radius(float radius) {
 
 bool CircleCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
                                    std::string& problem) const {
-  const float r = std::fabs(radius_) * frame.radius_scale();
+  // Like a box size, a negative radius is a mistake.
+  const float r = radius_ * frame.radius_scale();
   if (!(r >= 0.0025f)) {
     problem = "of radius " + std::to_string(radius_) + " is too small";
     return false;
@@ -303,7 +317,14 @@ bool PolygonCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePa
   std::vector<Vec2> mapped;
   mapped.reserve(points_.size());
   const Vec2 o = offset();
-  for (const Vec2& p : points_) mapped.push_back(frame.map(p + o));
+  for (const Vec2& p : points_) {
+    mapped.push_back(frame.map(p + o));
+    // Checked before the split into triangles, which would otherwise keep the finite ones.
+    if (!is_finite(mapped.back())) {
+      problem = "has a point that is not a finite number";
+      return false;
+    }
+  }
   ShapePart part;
   if (mapped.size() >= 3 && mapped.size() <= 8 && is_convex(mapped)) {
     if (!shapes::convex_polygon(mapped, part, problem)) return false;

@@ -1,12 +1,12 @@
 #include "platform/hinge_joint_2d.h"
 
-#include <cmath>
-
-#include <box2d/box2d.h>
-
 #include "platform/physics.h"
 #include "platform/rigid_body_2d.h"
 #include "platform/scene.h"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
 
 namespace p2d {
 
@@ -26,6 +26,7 @@ void HingeJoint2D::changed() {
 
 void HingeJoint2D::set_connected_body(RigidBody2D* body) {
   connected_.reset(body);
+  built_with_body_ = false;
   changed();
 }
 
@@ -86,11 +87,13 @@ void HingeJoint2D::build() {
   if (connected_) {
     b = connected_->body();
     if (b == nullptr) return;  // connected body disabled: no joint until it is enabled
+  } else if (built_with_body_) {
+    return;  // the connected body was destroyed
   }
   if (a == b) {
-    scene().log().once(LogLevel::Warning, this,
-                       object().path() +
-                           ": HingeJoint2D is connected to its own body; it holds nothing");
+    scene().log().once(
+        LogLevel::Warning, this,
+        object().path() + ": HingeJoint2D is connected to its own body; it holds nothing");
     return;
   }
   const Vec3 wa = transform().transform_point(Vec3(anchor_, 0));
@@ -112,6 +115,7 @@ void HingeJoint2D::build() {
   def.maxMotorTorque = max_motor_torque_;
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   joint_ = physics.world().CreateJoint(&def);
+  built_with_body_ = static_cast<bool>(connected_);
   a->SetAwake(true);
   b->SetAwake(true);
 }

@@ -16,7 +16,9 @@ class RigidBody2D;
 class HingeJoint2D final : public Component {
  public:
   RigidBody2D* connected_body() const { return connected_.get(); }
-  // nullptr connects to the world: the connected anchor is then a world point.
+  // nullptr connects to the world: the connected anchor is then a world point. A joint whose
+  // connected body is destroyed holds nothing (it does not fall back to the world) until a
+  // connected body, or none, is set again.
   void set_connected_body(RigidBody2D* body);
   /// Anchor in this object's local coordinates (scale included). Default (0, 0).
   Vec2 anchor() const { return anchor_; }
@@ -64,6 +66,9 @@ class HingeJoint2D final : public Component {
   float max_motor_torque_ = 10000;
   b2Joint* joint_ = nullptr;
   bool queued_ = false;  // in the physics' list of joints to build
+  // The last joint built had a connected body: once that body is destroyed, connected_ reads as
+  // none, which must not turn into a connection to the world.
+  bool built_with_body_ = false;
   friend class Physics;
 };
 

@@ -1,15 +1,16 @@
 // Physics over Box2D. See physics.h for the behaviour this layer adds to Box2D's.
 #include "platform/physics.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <box2d/box2d.h>
-
 #include "platform/collider_2d.h"
 #include "platform/hinge_joint_2d.h"
 #include "platform/rigid_body_2d.h"
 #include "platform/scene.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace p2d {
 
@@ -35,6 +36,39 @@ bool depth_ok(const Collider2D& c, float min_depth, float max_depth) {
   if (min_depth == -kInfinity && max_depth == kInfinity) return true;
   const float z = c.object().transform().position().z;
   return z >= min_depth && z <= max_depth;
+}
+
+// Whether the collider contains `p` or its surface passes through it: such a collider is not
+// reported by a ray from `p`. Box2D alone skips only the one shape the origin is inside, so a
+// collider of several shapes (a concave polygon, an edge chain) would be reported where the ray
+// crosses into another of its shapes, and a ray from a point just off an edge (a ray reflected
+// there) would hit that edge again at distance ~0 depending on rounding.
+bool holds_point(const Collider2D& c, b2Vec2 p) {
+  // Distance within which a point counts as on an edge: rounding of coordinates of this size.
+  const float on_surface = 1e-5f * std::max(1.0f, std::max(std::fabs(p.x), std::fabs(p.y)));
+  for (const b2Fixture* f : c.fixtures()) {
+    if (f->GetType() != b2Shape::e_edge) {
+      if (f->TestPoint(p)) return true;
+      continue;
+    }
+    const auto* e = static_cast<const b2EdgeShape*>(f->GetShape());
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    const b2Vec2 a = b2Mul(xf, e->m_vertex1);
+    const b2Vec2 ab = b2Mul(xf, e->m_vertex2) - a;
+    const float t = b2Clamp(b2Dot(p - a, ab) / b2Dot(ab, ab), 0.0f, 1.0f);
+    if (b2DistanceSquared(p, a + t * ab) <= on_surface * on_surface) return true;
+  }
+  return false;
+}
+
+// A problem text without its numbers: the same problem with other numbers (a size animated
+// through zero) is not worth another warning.
+std::string without_numbers(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (!std::isdigit(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-') out += ch;
+  }
+  return out;
 }
 
 // The pose of an object as Box2D sees it: world x, y and the rotation about z.
@@ -63,6 +97,13 @@ class Physics::ContactRecorder final : public b2ContactListener, public b2Destru
       r.raw_b = a_first ? b : a;
       r.a.reset(r.raw_a);
       r.b.reset(r.raw_b);
+    }
+    if (r.contacts.empty()) {
+      // The velocities as the pair meets: after the step the solver has taken the impact out.
+      const bool a_is_a = collider_of(contact->GetFixtureA()) == r.raw_a;
+      const b2Body* body_a = (a_is_a ? contact->GetFixtureA() : contact->GetFixtureB())->GetBody();
+      const b2Body* body_b = (a_is_a ? contact->GetFixtureB() : contact->GetFixtureA())->GetBody();
+      r.begin_velocity = from_b2(body_b->GetLinearVelocity() - body_a->GetLinearVelocity());
     }
     if (std::find(r.contacts.begin(), r.contacts.end(), contact) == r.contacts.end()) {
       r.contacts.push_back(contact);
@@ -140,9 +181,15 @@ void Physics::add_body(RigidBody2D& rb) {
   SceneObject& o = rb.object();
   b2BodyDef def;
   switch (rb.type_) {
-    case BodyType::Dynamic: def.type = b2_dynamicBody; break;
-    case BodyType::Kinematic: def.type = b2_kinematicBody; break;
-    case BodyType::Static: def.type = b2_staticBody; break;
+    case BodyType::Dynamic:
+      def.type = b2_dynamicBody;
+      break;
+    case BodyType::Kinematic:
+      def.type = b2_kinematicBody;
+      break;
+    case BodyType::Static:
+      def.type = b2_staticBody;
+      break;
   }
   object_pose(o, def.position, def.angle);
   def.linearVelocity = to_b2(rb.velocity_);
@@ -160,8 +207,13 @@ void Physics::add_body(RigidBody2D& rb) {
   o.add_physics_user(1);
   reattach_subtree(o);
   rb.apply_mass();
+  // Joints waiting for a body get built. Built ones are left alone: rebuilding them would reset
+  // their reference angle, and so shift their limits, whenever any body enters the scene.
   for (Component* c : scene_->components()) {
-    if (auto* j = dynamic_cast<HingeJoint2D*>(c); j != nullptr && j->is_alive()) mark_joint_dirty(*j);
+    if (auto* j = dynamic_cast<HingeJoint2D*>(c);
+        j != nullptr && j->is_alive() && !j->is_active()) {
+      mark_joint_dirty(*j);
+    }
   }
 }
 
@@ -271,12 +323,17 @@ void Physics::sync_subtree(SceneObject& root) {
     if (!s->is_alive() || s->physics_users() == 0) continue;
     for (const auto& comp : s->components()) {
       if (!comp->is_alive()) continue;
-      if (auto* rb = dynamic_cast<RigidBody2D*>(comp.get()); rb != nullptr && rb->body_ != nullptr) {
+      if (auto* rb = dynamic_cast<RigidBody2D*>(comp.get());
+          rb != nullptr && rb->body_ != nullptr) {
         b2Vec2 pos;
         float angle;
         object_pose(*s, pos, angle);
         if (!(pos == rb->body_->GetPosition()) || angle != rb->body_->GetAngle()) {
+          // Box2D wakes nothing for a move, and a static body never wakes what touches it:
+          // bodies asleep on this one would float where it was, or stay sunk in it where it is.
+          wake_around(*rb->body_);
           rb->body_->SetTransform(pos, angle);
+          wake_around(*rb->body_);
           if (rb->type_ != BodyType::Static) rb->body_->SetAwake(true);
         }
         rb->written_position_ = from_b2(pos);
@@ -333,6 +390,7 @@ void Physics::rebuild_collider(Collider2D& c) {
       def.angle = angle;
       c.static_body_ = world_->CreateBody(&def);
     } else if (!(pos == c.static_body_->GetPosition()) || angle != c.static_body_->GetAngle()) {
+      wake_around(c);  // bodies asleep on it where it was
       c.static_body_->SetTransform(pos, angle);
       moved = true;
     }
@@ -357,7 +415,7 @@ void Physics::rebuild_collider(Collider2D& c) {
                   is_finite(frame.axis_y) && c.build_parts(frame, parts, problem);
   if (!ok || parts.empty()) {
     if (problem.empty()) problem = "has no usable shape";
-    if (problem != c.last_problem_) {
+    if (without_numbers(problem) != without_numbers(c.last_problem_)) {
       scene_->log().warning(o.path() + ": " + std::string(c.type_name()) + " " + problem +
                                 "; it collides with nothing until this changes",
                             &c);
@@ -375,6 +433,7 @@ void Physics::rebuild_collider(Collider2D& c) {
     return;
   }
 
+  wake_around(c);  // bodies asleep on the old shape, which may shrink away from under them
   const float friction = c.material_ ? c.material_->friction : 0.4f;
   const float bounciness = c.material_ ? c.material_->bounciness : 0.0f;
   bool same_layout = c.fixtures_.size() == parts.size();
@@ -455,17 +514,23 @@ void Physics::collider_trigger_changed(Collider2D& c) {
   wake_around(c);
 }
 
-void Physics::wake_around(Collider2D& c) {
+void Physics::wake_near(b2Fixture& f) {
   struct Waker final : b2QueryCallback {
-    bool ReportFixture(b2Fixture* f) override {
-      if (f->GetBody()->GetType() != b2_staticBody) f->GetBody()->SetAwake(true);
+    bool ReportFixture(b2Fixture* other) override {
+      if (other->GetBody()->GetType() != b2_staticBody) other->GetBody()->SetAwake(true);
       return true;
     }
   } waker;
-  for (b2Fixture* f : c.fixtures_) {
-    if (f->GetBody()->GetType() != b2_staticBody) f->GetBody()->SetAwake(true);
-    world_->QueryAABB(&waker, f->GetAABB(0));
-  }
+  if (f.GetBody()->GetType() != b2_staticBody) f.GetBody()->SetAwake(true);
+  world_->QueryAABB(&waker, f.GetAABB(0));
+}
+
+void Physics::wake_around(Collider2D& c) {
+  for (b2Fixture* f : c.fixtures_) wake_near(*f);
+}
+
+void Physics::wake_around(b2Body& body) {
+  for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) wake_near(*f);
 }
 
 bool Physics::collider_touches(const Collider2D& c, LayerMask mask) {
@@ -513,7 +578,7 @@ void Physics::step(float dt) {
 namespace {
 
 void fill_collision(Collision2D& out, Collider2D& self, Collider2D& other,
-                    const std::vector<b2Contact*>& contacts) {
+                    const std::vector<b2Contact*>& contacts, const Vec2* relative_velocity) {
   out.collider = &self;
   out.other_collider = &other;
   out.other_body = other.attached_body();
@@ -528,6 +593,10 @@ void fill_collision(Collision2D& out, Collider2D& self, Collider2D& other,
       out.contacts.push_back({from_b2(wm.points[i]), n, wm.separations[i]});
     }
   }
+  if (relative_velocity != nullptr) {
+    out.relative_velocity = *relative_velocity;
+    return;
+  }
   const Vec2 v_self = self.attached_body() ? self.attached_body()->velocity() : Vec2{};
   const Vec2 v_other = other.attached_body() ? other.attached_body()->velocity() : Vec2{};
   out.relative_velocity = v_other - v_self;
@@ -535,28 +604,42 @@ void fill_collision(Collision2D& out, Collider2D& self, Collider2D& other,
 
 enum class Phase { Begin, Stay, End };
 
+// `contacts` is the pair's live list: a callback of the other side may have destroyed some of
+// them. `relative_velocity` is null to use the bodies' velocities now.
 void deliver_side(Collider2D& self, Collider2D& other, bool trigger, Phase phase,
-                  const std::vector<b2Contact*>& contacts, Collision2D& scratch,
-                  std::vector<Component*>& targets) {
+                  const std::vector<b2Contact*>& contacts, const Vec2* relative_velocity,
+                  Collision2D& scratch, std::vector<Component*>& targets) {
   SceneObject& o = self.object();
-  if (!o.is_alive() || !o.active_in_hierarchy()) return;
+  if (!o.is_alive() || !o.active_in_hierarchy() || !self.is_alive() || !other.is_alive()) return;
   targets.clear();
   for (const auto& c : o.components()) targets.push_back(c.get());
-  if (!trigger) fill_collision(scratch, self, other, contacts);
+  if (!trigger) fill_collision(scratch, self, other, contacts, relative_velocity);
   for (Component* c : targets) {
     if (!c->is_alive() || !c->is_active_and_enabled()) continue;
     if (!other.is_alive()) return;
     if (trigger) {
       switch (phase) {
-        case Phase::Begin: c->on_trigger_begin(other); break;
-        case Phase::Stay: c->on_trigger_stay(other); break;
-        case Phase::End: c->on_trigger_end(other); break;
+        case Phase::Begin:
+          c->on_trigger_begin(other);
+          break;
+        case Phase::Stay:
+          c->on_trigger_stay(other);
+          break;
+        case Phase::End:
+          c->on_trigger_end(other);
+          break;
       }
     } else {
       switch (phase) {
-        case Phase::Begin: c->on_collision_begin(scratch); break;
-        case Phase::Stay: c->on_collision_stay(scratch); break;
-        case Phase::End: c->on_collision_end(scratch); break;
+        case Phase::Begin:
+          c->on_collision_begin(scratch);
+          break;
+        case Phase::Stay:
+          c->on_collision_stay(scratch);
+          break;
+        case Phase::End:
+          c->on_collision_end(scratch);
+          break;
       }
     }
   }
@@ -581,10 +664,15 @@ void Physics::deliver_contacts() {
     // A pair whose collider was destroyed ends without callbacks: there is no other collider
     // left to pass.
     if (a != nullptr && b != nullptr) {
-      const auto contacts = r.contacts;  // callbacks may end contacts of this pair
+      // A new pair reports the velocities it met with; one that only switched kind, those now.
+      const Vec2 met_a = r.begin_velocity, met_b = -r.begin_velocity;
+      const bool met = had == State::None;
       auto both = [&](State kind, Phase phase) {
-        deliver_side(*a, *b, kind == State::Trigger, phase, contacts, scratch, targets);
-        deliver_side(*b, *a, kind == State::Trigger, phase, contacts, scratch, targets);
+        const bool impact = met && phase == Phase::Begin;
+        deliver_side(*a, *b, kind == State::Trigger, phase, r.contacts, impact ? &met_a : nullptr,
+                     scratch, targets);
+        deliver_side(*b, *a, kind == State::Trigger, phase, r.contacts, impact ? &met_b : nullptr,
+                     scratch, targets);
       };
       if (had != State::None && had != want) both(had, Phase::End);
       if (want != State::None) both(want, had == want ? Phase::Stay : Phase::Begin);
@@ -660,12 +748,12 @@ RayHit2D Physics::raycast(Vec2 origin, Vec2 direction, float distance, LayerMask
     Collider2D* best = nullptr;
     b2Vec2 point, normal;
     float fraction = 1;
+    b2Vec2 origin;
     float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fr) override {
       Collider2D* c = collider_of(f);
       if (c == nullptr || !mask.contains(c->object().layer())) return -1;
-      // Box2D reports edges (and circles) that the origin lies on; polygons it does not.
       if (!(fr > 0)) return -1;
-      if (!depth_ok(*c, min_depth, max_depth)) return -1;
+      if (!depth_ok(*c, min_depth, max_depth) || holds_point(*c, origin)) return -1;
       best = c;
       point = p;
       normal = n;
@@ -676,6 +764,7 @@ RayHit2D Physics::raycast(Vec2 origin, Vec2 direction, float distance, LayerMask
   cb.mask = mask;
   cb.min_depth = min_depth;
   cb.max_depth = max_depth;
+  cb.origin = to_b2(origin);
   world_->RayCast(&cb, to_b2(origin), to_b2(end));
   if (cb.best == nullptr) return hit;
   hit.point = from_b2(cb.point);
@@ -732,10 +821,11 @@ void Physics::raycast_all(Vec2 origin, Vec2 direction, float distance, LayerMask
     if (x.fraction != y.fraction) return x.fraction < y.fraction;
     return x.collider->id() < y.collider->id();
   });
+  const b2Vec2 from = to_b2(origin);
   for (const RayScratch& s : ray_scratch_) {
-    const bool seen = std::any_of(out.begin(), out.end(),
-                                  [&](const RayHit2D& h) { return h.collider.get() == s.collider; });
-    if (seen) continue;
+    const bool seen = std::any_of(
+        out.begin(), out.end(), [&](const RayHit2D& h) { return h.collider.get() == s.collider; });
+    if (seen || holds_point(*s.collider, from)) continue;
     RayHit2D h;
     h.point = s.point;
     h.normal = dot(s.normal, d) > 0 ? -s.normal : s.normal;

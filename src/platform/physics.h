@@ -20,14 +20,14 @@
 //   follow Box2D: they need at least one dynamic body.
 #pragma once
 
+#include "platform/math.h"
+#include "platform/object.h"
+
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
 #include <vector>
-
-#include "platform/math.h"
-#include "platform/object.h"
 
 class b2World;
 class b2Body;
@@ -73,7 +73,8 @@ struct Collision2D {
   Collider2D* other_collider = nullptr;  // the collider it touches
   RigidBody2D* other_body = nullptr;     // nullptr when the other collider is static
   std::vector<ContactPoint2D> contacts;
-  // Velocity of the other body minus that of the receiving body, at their centres.
+  // Velocity of the other body minus that of the receiving body, at their centres: at a begin,
+  // as they met (before the step took the impact out); at a stay or an end, as they are now.
   Vec2 relative_velocity{};
 };
 
@@ -137,6 +138,7 @@ class Physics {
     Collider2D* raw_b = nullptr;
     std::vector<b2Contact*> contacts;  // touching Box2D contacts of the pair
     State delivered = State::None;     // what components were last told
+    Vec2 begin_velocity{};             // of b's body minus a's, when the pair began to touch
   };
 
   RigidBody2D* nearest_body(SceneObject& o) const;
@@ -144,7 +146,10 @@ class Physics {
   void sync_subtree(SceneObject& o);
   void reattach_subtree(SceneObject& o);
   void deliver_contacts();
+  // Wake the bodies whose shapes may touch the fixture, the collider or the body (and itself).
+  void wake_near(b2Fixture& f);
   void wake_around(Collider2D& c);
+  void wake_around(b2Body& body);
   bool ray_ok(Vec2 origin, Vec2 direction, float distance);
 
   Scene* scene_;

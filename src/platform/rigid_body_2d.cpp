@@ -1,11 +1,11 @@
 #include "platform/rigid_body_2d.h"
 
-#include <cmath>
+#include "platform/physics.h"
+#include "platform/scene.h"
 
 #include <box2d/box2d.h>
 
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include <cmath>
 
 namespace p2d {
 
@@ -16,9 +16,12 @@ constexpr float kMaxTravelPerStep = 0.99f * b2_maxTranslation;
 
 b2BodyType to_b2(BodyType t) {
   switch (t) {
-    case BodyType::Dynamic: return b2_dynamicBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Static: return b2_staticBody;
+    case BodyType::Dynamic:
+      return b2_dynamicBody;
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Static:
+      return b2_staticBody;
   }
   return b2_dynamicBody;
 }
@@ -53,6 +56,10 @@ void RigidBody2D::set_mass(float mass) {
   }
   // Box2D cannot simulate a dynamic body without mass; a mass of 0 or less means "as light as
   // possible", which is what a designer who writes 0 expects.
+  if (mass <= 0) {
+    scene().log().once(LogLevel::Warning, this,
+                       object().path() + ": mass at or below 0 becomes 0.0001");
+  }
   mass_ = std::isfinite(mass) ? std::max(mass, kMinMass) : 1e9f;
   apply_mass();
 }
