@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libbox2d-dev nlohmann-json3-dev libcli11-dev
+  libcairo2-dev libgif-dev libsdl2-dev
   libgtest-dev googletest libbenchmark-dev
+  xvfb xauth
 )
 
 missing=()

@@ -1,94 +1,104 @@
-// puzzle2d: the player. For now it runs a small built-in scene headless and prints what
-// happened: bodies falling onto a floor under a camera.
-#include "platform/box_collider_2d.h"
-#include "platform/camera.h"
-#include "platform/circle_collider_2d.h"
-#include "platform/physics.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/scene.h"
-#include "platform/sprite_renderer.h"
-
+// puzzle2d: the player. Runs scenes headless (run), in a window (play), the demo gallery (demo,
+// also what a bare `puzzle2d` does), and the designer's tools (validate, components, schema).
+// Exit status: 0 success, 1 the run failed, 2 bad arguments or a bad file.
 #include <cstdio>
-#include <cstring>
+#include <iostream>
 #include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "app/demo.h"
+#include "app/play.h"
+#include "app/registry.h"
+#include "app/run.h"
+#include "app/tools.h"
 
 namespace {
 
-// Counts the collisions that begin on its object, to report them.
-class CollisionCounter final : public p2d::Component {
- public:
-  int begins = 0;
-  void on_collision_begin(const p2d::Collision2D& c) override {
-    ++begins;
-    std::printf("  frame %3ld: %s hits %s\n", scene().time().frame, object().name().c_str(),
-                c.other_collider->object().name().c_str());
-  }
-};
-
-p2d::SceneObject& add_box(p2d::Scene& s, const char* name, p2d::Vec3 pos, p2d::Vec2 size,
-                          bool dynamic, p2d::Color color) {
-  p2d::SceneObject& o = s.create_object(name);
-  o.transform().set_position(pos);
-  if (dynamic) o.add_component<p2d::RigidBody2D>();
-  o.add_component<p2d::BoxCollider2D>()->set_size(size);
-  auto* sprite = o.add_component<p2d::SpriteRenderer>();
-  sprite->set_size(size);
-  sprite->set_color(color);
-  return o;
-}
-
-int run_builtin(int frames) {
-  p2d::Scene scene;
-  p2d::SceneObject& cam = scene.create_object("camera");
-  cam.transform().set_position({0, 2, -10});
-  cam.add_component<p2d::Camera>();
-
-  add_box(scene, "floor", {0, -1, 0}, {12, 0.5f}, false, {0.4f, 0.4f, 0.45f, 1});
-  auto& a = add_box(scene, "crate", {-2, 3, 0}, {1, 1}, true, {0.8f, 0.5f, 0.2f, 1});
-  auto& b = add_box(scene, "tall crate", {1.5f, 5, 0}, {0.6f, 1.6f}, true, {0.3f, 0.6f, 0.9f, 1});
-  p2d::SceneObject& ball = scene.create_object("ball");
-  ball.transform().set_position({-1.6f, 6, 0});
-  ball.add_component<p2d::RigidBody2D>();
-  ball.add_component<p2d::CircleCollider2D>()->set_radius(0.4f);
-  for (p2d::SceneObject* o : {&a, &b, &ball}) o->add_component<CollisionCounter>();
-
-  std::printf("puzzle2d: built-in scene, %d frames at 60 fps, fixed step %.2f s\n", frames,
-              scene.settings().fixed_step);
-  for (int f = 0; f < frames; ++f) scene.frame(1.0f / 60.0f);
-
-  std::printf("after %.2f s:\n", scene.time().since_load);
-  for (p2d::SceneObject* o : {&a, &b, &ball}) {
-    const p2d::Vec3 p = o->transform().position();
-    auto* rb = o->get_component<p2d::RigidBody2D>();
-    std::printf("  %-10s at (%6.3f, %6.3f), rotation %6.2f deg, %s\n", o->name().c_str(), p.x, p.y,
-                o->transform().euler_degrees().z, rb->is_awake() ? "moving" : "at rest");
-  }
-  const p2d::RayHit2D hit = scene.physics().raycast({0, 10}, {0, -1});
-  if (hit) {
-    std::printf("  a ray down from (0, 10) hits %s at (%.3f, %.3f)\n",
-                hit.collider->object().name().c_str(), hit.point.x, hit.point.y);
-  }
-  return 0;
-}
+constexpr int kBadArguments = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int frames = 180;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      frames = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: puzzle2d [--frames N]\n");
-      return 0;
-    } else {
-      std::fprintf(stderr, "puzzle2d: unknown argument '%s' (try --help)\n", argv[i]);
-      return 2;
-    }
+  using namespace p2d::app;
+  CLI::App cli{"puzzle2d: runs 2D physics puzzle scenes headless or in a window, and checks them"};
+  cli.require_subcommand(0, 1);
+
+  RunOptions run;
+  auto* run_cmd = cli.add_subcommand("run", "Run a scene headless, repeatably");
+  run_cmd->add_option("scene", run.scene, "Scene file (.json)")->required();
+  run_cmd->add_option("--frames", run.frames,
+                      "Frames to run (default: the input script's \"frames\", else 300)")
+      ->check(CLI::NonNegativeNumber);
+  run_cmd->add_option("--dt", run.dt, "Seconds per frame (default 1/60)")
+      ->check(CLI::Range(0.0001f, 1.0f));
+  std::uint64_t seed = 0;
+  auto* seed_opt = run_cmd->add_option("--seed", seed, "Seed of the scene's random numbers");
+  run_cmd->add_option("--input", run.input, "Input script (.json)")->check(CLI::ExistingFile);
+  run_cmd->add_option("--snapshot", run.snapshot, "Write the last frame as a PNG");
+  run_cmd->add_option("--frames-dir", run.frames_dir, "Write every k-th frame as a PNG here");
+  run_cmd->add_option("--every", run.every, "k for --frames-dir (default 10)")
+      ->check(CLI::PositiveNumber);
+  run_cmd->add_option("--gif", run.gif, "Write the run as an animated GIF");
+  run_cmd->add_option("--trace", run.trace, "Write a JSON Lines trace, one object per frame");
+  run_cmd->add_flag("--gizmos", run.gizmos, "Draw gizmos in the pictures");
+  run_cmd->add_flag("--colliders", run.colliders,
+                    "Draw collider outlines and contact points in the pictures");
+
+  PlayOptions play;
+  auto* play_cmd = cli.add_subcommand("play", "Play a scene in a window");
+  play_cmd->add_option("scene", play.scene, "Scene file (.json)")->required();
+  play_cmd->add_option("--frames", play.frames,
+                       "Quit after this many frames (for scripted checks; default: never)")
+      ->check(CLI::NonNegativeNumber);
+  play_cmd->add_option("--input", play.input, "Also feed this input script")
+      ->check(CLI::ExistingFile);
+  play_cmd->add_option("--screenshot", play.screenshot,
+                       "Write the last frame as a PNG when the window closes");
+
+  DemoOptions demo;
+  auto* demo_cmd = cli.add_subcommand("demo", "Run every demo scene; write pictures and a table");
+  demo_cmd->add_option("--out", demo.out, "Output folder (default out/demo)");
+  demo_cmd->add_option("--scenes", demo.scenes, "Folder of demo scenes (default scenes)");
+
+  std::vector<std::string> to_validate;
+  auto* validate_cmd =
+      cli.add_subcommand("validate", "Load scenes, run the editor checks, print every problem");
+  validate_cmd->add_option("scenes", to_validate, "Scene files")->required();
+
+  std::string type;
+  auto* components_cmd =
+      cli.add_subcommand("components", "Describe the component types a scene can use");
+  components_cmd->add_option("type", type, "One type (default: all)");
+
+  auto* schema_cmd = cli.add_subcommand("schema", "Print a JSON Schema of scene files");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    cli.exit(e);
+    return kBadArguments;
   }
-  if (frames < 0) {
-    std::fprintf(stderr, "puzzle2d: --frames must be 0 or more\n");
-    return 2;
+
+  const p2d::Registry& registry = player_registry();
+  if (*run_cmd) {
+    if (*seed_opt) run.seed = seed;
+    run.progress = true;
+    const RunResult r = run_headless(run, registry, std::cerr);
+    if (r.status != 2) std::printf("%s: %s\n", run.scene.c_str(), r.summary.c_str());
+    return r.status;
   }
-  return run_builtin(frames);
+  if (*play_cmd) return play_scene(play, registry, std::cerr);
+  if (*validate_cmd) return validate_scenes(to_validate, registry, std::cout, std::cerr);
+  if (*components_cmd) return describe_components(type, registry, std::cout, std::cerr);
+  if (*schema_cmd) {
+    std::cout << scene_schema(registry);
+    return 0;
+  }
+  return run_demo(demo, registry, std::cout, std::cerr);
 }

@@ -115,6 +115,7 @@ class Scene {
   // (-1: the current one).
   void request_reload(int scene_index = -1);
   bool reload_requested() const { return reload_requested_; }
+  void cancel_reload() { reload_requested_ = false; }
   int reload_index() const { return reload_index_; }
   int scene_index() const { return scene_index_; }
   void set_scene_index(int index) { scene_index_ = index; }
@@ -152,6 +153,17 @@ class Scene {
   const std::string& asset_folder() const { return asset_folder_; }
   void set_asset_folder(std::string folder) { asset_folder_ = std::move(folder); }
 
+  // Calls of stored hook listeners, in order, since the last clear (the player's trace reads
+  // them once per frame).
+  struct HookCall {
+    std::string target;  // object path
+    std::string component;
+    std::string operation;
+  };
+  const std::vector<HookCall>& hook_calls() const { return hook_calls_; }
+  void record_hook_call(HookCall call) { hook_calls_.push_back(std::move(call)); }
+  void clear_hook_calls() { hook_calls_.clear(); }
+
   // Engine internals.
   void register_component(Component& c);
   void component_enabled_changed(Component& c);
@@ -183,6 +195,7 @@ class Scene {
   SortingLayers sorting_layers_;
   std::map<std::string, std::shared_ptr<PhysicsMaterial2D>> materials_;
   std::string asset_folder_;
+  std::vector<HookCall> hook_calls_;
   double accumulator_ = 0;
   bool loading_ = false;
   bool playing_ = true;

@@ -569,7 +569,7 @@ class Loader {
  public:
   Loader(Context& cx, const Registry& reg) : cx_(cx), registry_(reg) {}
 
-  std::unique_ptr<Scene> load(const json& root, const std::string& asset_folder) {
+  std::unique_ptr<Scene> load(const json& root, const std::string& asset_folder, bool playing) {
     if (!root.is_object()) {
       cx_.error("", std::string("a scene file is a JSON object, found ") + json_type_name(root));
       return nullptr;
@@ -598,6 +598,7 @@ class Loader {
     std::vector<std::string> sorting;
     if (root.contains("settings")) read_settings(root["settings"], settings, sorting);
     auto scene = std::make_unique<Scene>(settings, &registry_);
+    scene->set_playing(playing);
     scene->set_asset_folder(asset_folder);
     if (!sorting.empty()) scene->sorting_layers().set_order(sorting);
     scene->begin_loading();
@@ -1094,7 +1095,8 @@ ojson object_json(const SceneObject& o, Scene& defaults_scene, const Registry& r
 }  // namespace
 
 SceneLoad load_scene_text(std::string_view text, const std::string& file_name,
-                          const std::string& asset_folder, const Registry& registry) {
+                          const std::string& asset_folder, const Registry& registry,
+                          const SceneLoadOptions& options) {
   JsonPositions positions;
   positions.scan(text);
   Context cx(file_name, positions);
@@ -1117,7 +1119,7 @@ SceneLoad load_scene_text(std::string_view text, const std::string& file_name,
                              "duplicate key " + in_quotes(key) + " (a key may appear once)"});
   }
   Loader loader(cx, registry);
-  result.scene = loader.load(root, asset_folder);
+  result.scene = loader.load(root, asset_folder, options.playing);
   result.errors.insert(result.errors.end(), cx.errors.begin(), cx.errors.end());
   // In the order of the file, as a designer reads it.
   std::stable_sort(result.errors.begin(), result.errors.end(),
@@ -1128,7 +1130,8 @@ SceneLoad load_scene_text(std::string_view text, const std::string& file_name,
   return result;
 }
 
-SceneLoad load_scene(const std::filesystem::path& file, const Registry& registry) {
+SceneLoad load_scene(const std::filesystem::path& file, const Registry& registry,
+                     const SceneLoadOptions& options) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     SceneLoad r;
@@ -1139,7 +1142,7 @@ SceneLoad load_scene(const std::filesystem::path& file, const Registry& registry
   text << in.rdbuf();
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
-  return load_scene_text(text.str(), file.string(), folder.string(), registry);
+  return load_scene_text(text.str(), file.string(), folder.string(), registry, options);
 }
 
 namespace {
@@ -1240,6 +1243,24 @@ std::string save_scene(const Scene& scene) {
   std::string out;
   write_pretty(root, 0, out);
   return out + "\n";
+}
+
+ojson field_to_json(const FieldValue& value, const FieldType& type, const Registry& registry) {
+  return from_value(value, type, registry);
+}
+
+ojson type_defaults(const Registry& registry, const TypeInfo& type) {
+  ojson out = ojson::object();
+  if (!type.create) return out;
+  Scene scratch(SceneSettings{}, &registry);
+  scratch.begin_loading();
+  SceneObject& o = scratch.create_object("defaults");
+  Component* c = o.add_component(type.name);
+  if (c == nullptr) return out;
+  for (const FieldInfo* f : registry.all_fields(type)) {
+    if (f->stored && f->get) out[f->name] = from_value(f->get(*c), f->type, registry);
+  }
+  return out;
 }
 
 // [SECTION] Assets

@@ -7,6 +7,8 @@
 #include "platform/registry.h"
 #include "platform/scene.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,11 +36,26 @@ struct SceneLoad {
   explicit operator bool() const { return scene != nullptr; }
 };
 
+struct SceneLoadOptions {
+  // False loads the scene for editing (validation tools): only components that run in the
+  // editor get their creation and enable.
+  bool playing = true;
+};
+
 // Reads and loads a scene file; its folder becomes the scene's asset folder.
-SceneLoad load_scene(const std::filesystem::path& file, const Registry& registry);
+SceneLoad load_scene(const std::filesystem::path& file, const Registry& registry,
+                     const SceneLoadOptions& options = {});
 // Loads scene text; `file_name` is used in error messages only.
 SceneLoad load_scene_text(std::string_view text, const std::string& file_name,
-                          const std::string& asset_folder, const Registry& registry);
+                          const std::string& asset_folder, const Registry& registry,
+                          const SceneLoadOptions& options = {});
+
+// The stored fields of a freshly made component of `type` (its bases' first), as a scene file
+// writes them: the defaults that tools show.
+nlohmann::ordered_json type_defaults(const Registry& registry, const TypeInfo& type);
+// A field value as a scene file writes it.
+nlohmann::ordered_json field_to_json(const FieldValue& value, const FieldType& type,
+                                     const Registry& registry);
 
 // The scene as scene-file text. Fields equal to their defaults are left out, so that load, save,
 // load gives the same scene.

@@ -1,0 +1,23 @@
+// The demo gallery: every scene of a folder run headless with its own input script, a PNG and an
+// animated GIF per scene, one contact sheet of them all, and a table of what happened.
+#pragma once
+
+#include "platform/registry.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace p2d::app {
+
+struct DemoOptions {
+  std::string out = "out/demo";
+  // Empty: "scenes" in the working folder, else the scenes of the source tree it was built from.
+  std::string scenes;
+};
+
+// 0 when every scene ran clean, 1 when a scene failed or an output could not be written, 2 when
+// there is no scene folder or a scene file does not load.
+int run_demo(const DemoOptions& options, const Registry& registry, std::ostream& out,
+             std::ostream& err);
+
+}  // namespace p2d::app

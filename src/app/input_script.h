@@ -1,0 +1,45 @@
+// Input scripts: a JSON timeline of pointer moves, presses and releases (in screen pixels or
+// world units) and key presses, by frame, that drives a headless run exactly like a player would.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/scene_file.h"
+
+namespace p2d::app {
+
+// One scripted event; world points are turned into pixels through the scene's main camera in
+// the frame the event fires, so they stay right when the camera moves.
+struct ScriptEvent {
+  long frame = 0;
+  InputEvent event;
+  bool world = false;  // `event.position` is a world point
+};
+
+class InputScript final : public InputSource {
+ public:
+  // Frames the script asks to run (its "frames"), or 0 when it does not say.
+  long frames = 0;
+  std::vector<ScriptEvent> events;  // sorted by frame, stable
+
+  // The scene whose main camera turns world points into pixels.
+  void attach(Scene* scene) { scene_ = scene; }
+  void events_for_frame(long frame, std::vector<InputEvent>& out) override;
+  long last_frame() const { return events.empty() ? -1 : events.back().frame; }
+
+ private:
+  Scene* scene_ = nullptr;
+  std::size_t next_ = 0;
+  long last_asked_ = -1;
+};
+
+// Reads a script; errors use the scene files' form (file, line, column, JSON path).
+bool load_input_script(const std::filesystem::path& file, InputScript& out,
+                       std::vector<SceneFileError>& errors);
+bool parse_input_script(const std::string& text, const std::string& file_name, InputScript& out,
+                        std::vector<SceneFileError>& errors);
+
+}  // namespace p2d::app

@@ -1,0 +1,11 @@
+// The registry the player uses: the engine's component types and every game type, in one
+// explicit list.
+#pragma once
+
+#include "platform/registry.h"
+
+namespace p2d::app {
+
+const Registry& player_registry();
+
+}  // namespace p2d::app

@@ -1,0 +1,186 @@
+#include "app/run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/input_script.h"
+#include "app/trace.h"
+#include "platform/painter/gif_writer.h"
+#include "platform/painter/painter.h"
+#include "platform/rigid_body_2d.h"
+#include "platform/scene_file.h"
+
+namespace p2d::app {
+
+namespace {
+
+// Passes the run's frame numbers to the script, so that a scene reloaded during the run keeps
+// following the same timeline.
+class RunFrameInput final : public InputSource {
+ public:
+  RunFrameInput(InputScript* script, const long* run_frame) : script_(script), run_frame_(run_frame) {}
+  void events_for_frame(long, std::vector<InputEvent>& out) override {
+    if (script_ != nullptr) script_->events_for_frame(*run_frame_, out);
+  }
+
+ private:
+  InputScript* script_;
+  const long* run_frame_;
+};
+
+std::string summarize(Scene& scene, long frames, int reloads, std::size_t hook_calls,
+                      std::size_t warnings, std::size_t errors) {
+  int resting = 0, moving = 0;
+  for (RigidBody2D* b : scene.find_components<RigidBody2D>()) {
+    if (!b->is_active_and_enabled() || b->body_type() == BodyType::Static) continue;
+    (b->is_awake() && b->velocity().length() > 0.01f ? moving : resting)++;
+  }
+  std::ostringstream s;
+  s << frames << " frames";
+  if (resting + moving > 0) s << "; bodies: " << resting << " at rest, " << moving << " moving";
+  if (hook_calls > 0) s << "; " << hook_calls << " hook calls";
+  if (reloads > 0) s << "; reloaded " << reloads << (reloads == 1 ? " time" : " times");
+  if (warnings > 0) s << "; " << warnings << " warnings";
+  if (errors > 0) s << "; " << errors << " errors";
+  return s.str();
+}
+
+}  // namespace
+
+RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostream& err) {
+  RunResult result;
+  const auto started = std::chrono::steady_clock::now();
+  auto bad_file = [&](const std::vector<SceneFileError>& errors) {
+    for (const auto& e : errors) err << e.to_string() << "\n";
+    result.status = 2;
+    return result;
+  };
+
+  InputScript script;
+  if (!o.input.empty()) {
+    std::vector<SceneFileError> errors;
+    if (!load_input_script(o.input, script, errors)) return bad_file(errors);
+  }
+  SceneLoad loaded = load_scene(o.scene, registry);
+  if (!loaded) return bad_file(loaded.errors);
+  std::unique_ptr<Scene> scene = std::move(loaded.scene);
+
+  long run_frame = 0;
+  RunFrameInput input(o.input.empty() ? nullptr : &script, &run_frame);
+  auto prepare = [&](Scene& s) {
+    if (o.seed) s.random().reseed(*o.seed);
+    s.input().set_source(&input);
+    script.attach(&s);
+  };
+  prepare(*scene);
+
+  const long frames = o.frames >= 0 ? o.frames : (script.frames > 0 ? script.frames : 300);
+  const bool pictures = !o.snapshot.empty() || !o.frames_dir.empty() || !o.gif.empty();
+  std::unique_ptr<Painter> painter;
+  if (pictures) painter = std::make_unique<Painter>(scene->screen_width(), scene->screen_height());
+  PaintOptions paint;
+  paint.gizmos = o.gizmos;
+  paint.colliders = o.colliders;
+  paint.contacts = o.colliders;
+
+  bool output_failed = false;
+  std::string error;
+  TraceWriter trace;
+  if (!o.trace.empty() && !trace.open(o.trace, error)) {
+    err << "puzzle2d: " << error << "\n";
+    result.status = 1;
+    return result;
+  }
+  if (!o.frames_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.frames_dir, ec);
+    if (ec) {
+      err << "puzzle2d: cannot make " << o.frames_dir << ": " << ec.message() << "\n";
+      result.status = 1;
+      return result;
+    }
+  }
+  GifWriter gif;
+  if (!o.gif.empty()) {
+    const int delay = static_cast<int>(std::lround(o.dt * static_cast<float>(o.gif_every) * 100));
+    if (!gif.open(o.gif, painter->width(), painter->height(), std::max(2, delay), error)) {
+      err << "puzzle2d: " << error << "\n";
+      result.status = 1;
+      return result;
+    }
+  }
+
+  const bool show_progress = o.progress && isatty(STDERR_FILENO) && frames >= 120;
+  int reloads = 0;
+  std::size_t hook_calls = 0, warnings = 0, errors = 0;
+  double time = 0;
+  for (run_frame = 0; run_frame < frames; ++run_frame) {
+    const std::size_t log_before = scene->log().entries().size();
+    scene->frame(o.dt);
+    hook_calls += scene->hook_calls().size();
+    for (std::size_t i = log_before; i < scene->log().entries().size(); ++i) {
+      const LogEntry& e = scene->log().entries()[i];
+      if (e.level == LogLevel::Warning) ++warnings;
+      if (e.level == LogLevel::Error) ++errors;
+    }
+    if (trace.is_open()) {
+      trace.write_frame(*scene, run_frame, time);
+    } else {
+      scene->clear_hook_calls();
+    }
+    const bool last = run_frame + 1 == frames;
+    const bool to_dir = !o.frames_dir.empty() && run_frame % std::max(1l, o.every) == 0;
+    const bool to_gif = !o.gif.empty() && run_frame % std::max(1l, o.gif_every) == 0;
+    if (painter && (to_dir || to_gif || (last && !o.snapshot.empty()))) {
+      painter->paint(*scene, paint);
+      if (to_dir) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%05ld.png", run_frame);
+        if (!painter->write_png((std::filesystem::path(o.frames_dir) / name).string(), error)) {
+          err << "puzzle2d: " << error << "\n";
+          output_failed = true;
+        }
+      }
+      if (to_gif && !gif.add_frame(*painter, error)) {
+        err << "puzzle2d: " << error << "\n";
+        output_failed = true;
+      }
+      if (last && !o.snapshot.empty() && !painter->write_png(o.snapshot, error)) {
+        err << "puzzle2d: " << error << "\n";
+        output_failed = true;
+      }
+    }
+    time += o.dt;
+    if (show_progress && (run_frame % 30 == 0 || last)) {
+      std::fprintf(stderr, "\r  %s: frame %ld of %ld", o.scene.c_str(), run_frame + 1, frames);
+      if (last) std::fprintf(stderr, "\n");
+    }
+    if (scene->reload_requested() && !last) {
+      SceneLoad again = load_scene(o.scene, registry);
+      if (!again) return bad_file(again.errors);
+      scene = std::move(again.scene);
+      prepare(*scene);
+      ++reloads;
+    }
+  }
+  if (!o.gif.empty() && !gif.close(error)) {
+    err << "puzzle2d: " << error << "\n";
+    output_failed = true;
+  }
+  if (!trace.close(error)) {
+    err << "puzzle2d: " << error << "\n";
+    output_failed = true;
+  }
+  result.frames = frames;
+  result.summary = summarize(*scene, frames, reloads, hook_calls, warnings, errors);
+  result.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (output_failed || errors > 0) result.status = 1;
+  return result;
+}
+
+}  // namespace p2d::app

@@ -1,0 +1,25 @@
+// The player's tool commands: validate, components and schema.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace p2d::app {
+
+// Loads each scene for editing, runs the editor validation of every component and prints every
+// problem. Returns the exit status: 0 clean, 1 problems found, 2 a file that does not load.
+int validate_scenes(const std::vector<std::string>& files, const Registry& registry,
+                    std::ostream& out, std::ostream& err);
+
+// The registry as a designer reads it; `type` empty lists every type. Returns the exit status
+// (2 for an unknown type).
+int describe_components(const std::string& type, const Registry& registry, std::ostream& out,
+                        std::ostream& err);
+
+// A JSON Schema (draft 2020-12) of scene files, generated from the registry.
+std::string scene_schema(const Registry& registry);
+
+}  // namespace p2d::app

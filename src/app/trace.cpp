@@ -1,0 +1,187 @@
+#include "app/trace.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "platform/line_renderer.h"
+#include "platform/sprite_renderer.h"
+
+namespace p2d::app {
+
+namespace {
+
+// Shortest text that reads back as the same float: traces compare byte for byte.
+void num(std::string& out, float v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void vec(std::string& out, Vec3 v) {
+  out += '[';
+  num(out, v.x);
+  out += ',';
+  num(out, v.y);
+  out += ',';
+  num(out, v.z);
+  out += ']';
+}
+
+void str(std::string& out, std::string_view s) {
+  out += '"';
+  for (char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+TraceWriter::~TraceWriter() {
+  std::string ignored;
+  close(ignored);
+}
+
+bool TraceWriter::open(const std::string& path, std::string& error) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    error = "cannot write the trace " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string TraceWriter::frame_line(Scene& scene, long frame, double time,
+                                    std::size_t first_log) {
+  std::string out;
+  out.reserve(1024);
+  out += "{\"frame\":";
+  out += std::to_string(frame);
+  out += ",\"time\":";
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, time);
+  out.append(buf, r.ptr);
+
+  out += ",\"objects\":[";
+  bool first = true;
+  for (SceneObject* o : scene.objects()) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"path\":";
+    str(out, o->path());
+    out += ",\"position\":";
+    vec(out, o->transform().position());
+    out += ",\"rotation\":";
+    vec(out, o->transform().euler_degrees());
+    out += ",\"scale\":";
+    vec(out, o->transform().lossy_scale());
+    out += '}';
+  }
+  out += "],\"lines\":[";
+  first = true;
+  std::vector<Vec3> pts;
+  for (LineRenderer* l : scene.find_components<LineRenderer>()) {
+    if (!l->is_active_and_enabled()) continue;
+    if (!first) out += ',';
+    first = false;
+    out += "{\"path\":";
+    str(out, l->object().path());
+    out += ",\"vertices\":[";
+    l->world_positions(pts);
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      if (i) out += ',';
+      vec(out, pts[i]);
+    }
+    out += "]}";
+  }
+  out += "],\"sprites\":[";
+  first = true;
+  for (SpriteRenderer* s : scene.find_components<SpriteRenderer>()) {
+    if (!s->is_active_and_enabled()) continue;
+    if (!first) out += ',';
+    first = false;
+    out += "{\"path\":";
+    str(out, s->object().path());
+    const Color c = s->color();
+    out += ",\"color\":[";
+    num(out, c.r);
+    out += ',';
+    num(out, c.g);
+    out += ',';
+    num(out, c.b);
+    out += ',';
+    num(out, c.a);
+    out += "]}";
+  }
+  out += "],\"log\":[";
+  const auto& entries = scene.log().entries();
+  for (std::size_t i = first_log; i < entries.size(); ++i) {
+    if (i > first_log) out += ',';
+    out += "{\"level\":";
+    str(out, to_string(entries[i].level));
+    out += ",\"text\":";
+    str(out, entries[i].text);
+    if (!entries[i].context.empty()) {
+      out += ",\"object\":";
+      str(out, entries[i].context);
+    }
+    out += '}';
+  }
+  out += "],\"hooks\":[";
+  first = true;
+  for (const Scene::HookCall& h : scene.hook_calls()) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"object\":";
+    str(out, h.target);
+    out += ",\"component\":";
+    str(out, h.component);
+    out += ",\"operation\":";
+    str(out, h.operation);
+    out += '}';
+  }
+  out += "]}";
+  return out;
+}
+
+void TraceWriter::write_frame(Scene& scene, long frame, double time) {
+  if (&scene != scene_) {  // a reloaded scene has its own log
+    scene_ = &scene;
+    log_seen_ = 0;
+  }
+  if (file_ != nullptr) {
+    const std::string line = frame_line(scene, frame, time, log_seen_) + "\n";
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) failed_ = true;
+  }
+  log_seen_ = scene.log().entries().size();
+  scene.clear_hook_calls();
+}
+
+bool TraceWriter::close(std::string& error) {
+  if (file_ == nullptr) return !failed_;
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  if (failed_) error = "writing the trace failed";
+  return !failed_;
+}
+
+}  // namespace p2d::app

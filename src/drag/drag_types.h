@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/registry.h"
+
+namespace p2d::drag {
+
+// Adds this folder's component types to the registry.
+void register_types(Registry& registry);
+
+}  // namespace p2d::drag

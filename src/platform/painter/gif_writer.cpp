@@ -1,0 +1,346 @@
+#include "platform/painter/gif_writer.h"
+
+#include "platform/painter/painter.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace p2d {
+
+namespace {
+
+constexpr int kPaletteSize = 256;
+constexpr int kCubeLevels = 6;  // 0, 51, ..., 255 per channel
+constexpr int kCubeSize = kCubeLevels * kCubeLevels * kCubeLevels;
+constexpr int kFrequentColors = kPaletteSize - kCubeSize;  // 40
+constexpr int kMaxSide = 65535;                           // a GIF stores sizes in 16 bits
+
+std::string gif_error(int code) {
+  const char* s = GifErrorString(code);
+  return s != nullptr ? s : "giflib error " + std::to_string(code);
+}
+
+// 0x00RRGGBB from a premultiplied 0xAARRGGBB pixel: the colour over black.
+std::uint32_t rgb_of(std::uint32_t argb) { return argb & 0xFFFFFFu; }
+
+int distance2(std::uint32_t a, std::uint32_t b) {
+  const int dr = static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF);
+  const int dg = static_cast<int>((a >> 8) & 0xFF) - static_cast<int>((b >> 8) & 0xFF);
+  const int db = static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF);
+  // Weighted towards green, to which the eye is most sensitive.
+  return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+}
+
+}  // namespace
+
+struct GifWriter::State {
+  GifFileType* gif = nullptr;
+  std::string path;
+  int in_width = 0, in_height = 0;
+  int width = 0, height = 0;  // output
+  int scale = 1;
+  int delay = 4;
+  int frames = 0;
+  bool header_written = false;
+
+  std::array<std::uint32_t, kPaletteSize> palette{};  // 0x00RRGGBB
+  std::unordered_map<std::uint32_t, std::uint8_t> exact;  // palette colour to its index
+  std::vector<std::int16_t> nearest;  // by 15-bit colour; -1 until looked up
+  std::vector<std::uint32_t> rgb;     // the current frame, scaled, 0x00RRGGBB
+  std::vector<std::uint8_t> indices, previous;
+
+  void build_palette() {
+    std::unordered_map<std::uint32_t, std::uint32_t> counts;
+    for (std::uint32_t c : rgb) ++counts[c];
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> by_count(counts.begin(), counts.end());
+    // Most pixels first; equal counts by colour, so that the order never depends on hashing.
+    std::sort(by_count.begin(), by_count.end(), [](const auto& a, const auto& b) {
+      return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    int n = 0;
+    for (int r = 0; r < kCubeLevels; ++r) {
+      for (int g = 0; g < kCubeLevels; ++g) {
+        for (int b = 0; b < kCubeLevels; ++b) {
+          const auto c = static_cast<std::uint32_t>((r * 51) << 16 | (g * 51) << 8 | (b * 51));
+          palette[static_cast<std::size_t>(kFrequentColors + n++)] = c;
+        }
+      }
+    }
+    for (int i = 0; i < kPaletteSize; ++i) {
+      if (i >= kFrequentColors) exact.emplace(palette[static_cast<std::size_t>(i)], i);
+    }
+    int frequent = 0;
+    for (const auto& [color, count] : by_count) {
+      if (frequent == kFrequentColors) break;
+      if (exact.count(color) != 0) continue;  // already in the cube
+      palette[static_cast<std::size_t>(frequent)] = color;
+      exact.emplace(color, static_cast<std::uint8_t>(frequent));
+      ++frequent;
+    }
+    // Unused frequent slots repeat the cube's black; lookups find the cube's entry first.
+    for (int i = frequent; i < kFrequentColors; ++i) palette[static_cast<std::size_t>(i)] = 0;
+    nearest.assign(32 * 32 * 32, -1);
+  }
+
+  std::uint8_t index_of(std::uint32_t c) {
+    const auto e = exact.find(c);
+    if (e != exact.end()) return e->second;
+    const std::uint32_t key = ((c >> 19) & 0x1F) << 10 | ((c >> 11) & 0x1F) << 5 | ((c >> 3) & 0x1F);
+    std::int16_t& cached = nearest[key];
+    if (cached < 0) {
+      // The centre of the 15-bit cell stands for every colour in it.
+      const std::uint32_t centre = (((key >> 10) & 0x1F) << 3 | 4) << 16 |
+                                   (((key >> 5) & 0x1F) << 3 | 4) << 8 | ((key & 0x1F) << 3 | 4);
+      int best = 0, best_d = distance2(centre, palette[0]);
+      for (int i = 1; i < kPaletteSize; ++i) {
+        const int d = distance2(centre, palette[static_cast<std::size_t>(i)]);
+        if (d < best_d) {
+          best = i;
+          best_d = d;
+        }
+      }
+      cached = static_cast<std::int16_t>(best);
+    }
+    return static_cast<std::uint8_t>(cached);
+  }
+
+  // The palette (from the current frame), the screen descriptor and the loop extension.
+  bool put_header(std::string& problem) {
+    build_palette();
+    GifColorType colors[kPaletteSize];
+    for (int i = 0; i < kPaletteSize; ++i) {
+      const std::uint32_t c = palette[static_cast<std::size_t>(i)];
+      colors[i] = {static_cast<GifByteType>(c >> 16), static_cast<GifByteType>((c >> 8) & 0xFF),
+                   static_cast<GifByteType>(c & 0xFF)};
+    }
+    ColorMapObject* map = GifMakeMapObject(kPaletteSize, colors);
+    if (map == nullptr) {
+      problem = "out of memory for the palette";
+      return false;
+    }
+    const int ok = EGifPutScreenDesc(gif, width, height, 8, 0, map);
+    GifFreeMapObject(map);
+    // Loop forever: the NETSCAPE2.0 application extension with a loop count of 0.
+    const GifByteType loop[3] = {1, 0, 0};
+    if (ok == GIF_ERROR || EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, 3, loop) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif) == GIF_ERROR) {
+      problem = gif_error(gif->Error);
+      return false;
+    }
+    header_written = true;
+    return true;
+  }
+};
+
+GifWriter::GifWriter() = default;
+
+GifWriter::~GifWriter() {
+  std::string ignored;
+  if (is_open()) close(ignored);
+}
+
+bool GifWriter::is_open() const { return state_ != nullptr; }
+int GifWriter::frame_count() const { return state_ ? state_->frames : 0; }
+int GifWriter::output_width() const { return state_ ? state_->width : 0; }
+int GifWriter::output_height() const { return state_ ? state_->height : 0; }
+
+bool GifWriter::fail(std::string& error, const std::string& message) {
+  error = (state_ ? "\"" + state_->path + "\": " : std::string()) + message;
+  if (state_ && state_->gif != nullptr) {
+    int ignored = 0;
+    EGifCloseFile(state_->gif, &ignored);
+  }
+  state_.reset();
+  return false;
+}
+
+bool GifWriter::open(const std::string& path, int width, int height, int delay_centiseconds,
+                     std::string& error, int scale) {
+  if (is_open()) {
+    error = "\"" + path + "\": the GIF writer already has \"" + state_->path + "\" open";
+    return false;
+  }
+  if (width <= 0 || height <= 0) {
+    error = "\"" + path + "\": a GIF needs a positive size, not " + std::to_string(width) + "x" +
+            std::to_string(height);
+    return false;
+  }
+  if (scale < 1) {
+    error = "\"" + path + "\": the scale must be 1 or more, not " + std::to_string(scale);
+    return false;
+  }
+  const int out_w = std::max(1, width / scale), out_h = std::max(1, height / scale);
+  if (out_w > kMaxSide || out_h > kMaxSide) {
+    error = "\"" + path + "\": a GIF is at most 65535 pixels wide and high";
+    return false;
+  }
+  int code = 0;
+  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &code);
+  if (gif == nullptr) {
+    error = "cannot create \"" + path + "\": " + gif_error(code);
+    return false;
+  }
+  EGifSetGifVersion(gif, true);
+  state_ = std::make_unique<State>();
+  state_->gif = gif;
+  state_->path = path;
+  state_->in_width = width;
+  state_->in_height = height;
+  state_->width = out_w;
+  state_->height = out_h;
+  state_->scale = scale;
+  state_->delay = std::clamp(delay_centiseconds, 1, 65535);
+  return true;
+}
+
+bool GifWriter::add_frame(const Painter& painter, std::string& error) {
+  return add_frame(painter.data(), painter.width(), painter.height(), painter.stride(), error);
+}
+
+bool GifWriter::add_frame(const PixelImage& image, std::string& error) {
+  if (image.pixels.size() !=
+      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+    error = "the image's pixels do not match its size";
+    return false;
+  }
+  return add_frame(reinterpret_cast<const unsigned char*>(image.pixels.data()), image.width,
+                   image.height, image.width * 4, error);
+}
+
+bool GifWriter::add_frame(const unsigned char* argb, int width, int height, int stride,
+                          std::string& error) {
+  if (!is_open()) {
+    error = "the GIF writer is not open";
+    return false;
+  }
+  State& s = *state_;
+  if (argb == nullptr || width != s.in_width || height != s.in_height || stride < width * 4) {
+    // A wrong frame leaves the file as it is: the caller may still add right ones.
+    error = "\"" + s.path + "\": a frame of " + std::to_string(width) + "x" +
+            std::to_string(height) + " in a GIF of " + std::to_string(s.in_width) + "x" +
+            std::to_string(s.in_height);
+    return false;
+  }
+
+  // Scale down: each output pixel the rounded average of scale x scale input pixels.
+  const int n = s.scale;
+  const auto out_size = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+  s.rgb.resize(out_size);
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      std::uint32_t r = 0, g = 0, b = 0;
+      for (int dy = 0; dy < n; ++dy) {
+        const unsigned char* row = argb + std::ptrdiff_t{y * n + dy} * stride;
+        for (int dx = 0; dx < n; ++dx) {
+          std::uint32_t p;
+          std::memcpy(&p, row + std::ptrdiff_t{x * n + dx} * 4, sizeof p);
+          r += (p >> 16) & 0xFF;
+          g += (p >> 8) & 0xFF;
+          b += p & 0xFF;
+        }
+      }
+      const auto area = static_cast<std::uint32_t>(n * n);
+      const auto avg = [area](std::uint32_t v) { return (v + area / 2) / area; };
+      s.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+            static_cast<std::size_t>(x)] = n == 1 ? r << 16 | g << 8 | b
+                                                  : avg(r) << 16 | avg(g) << 8 | avg(b);
+    }
+  }
+
+  if (!s.header_written) {
+    std::string problem;
+    if (!s.put_header(problem)) return fail(error, problem);
+  }
+
+  s.indices.resize(out_size);
+  std::uint32_t last_color = ~0u;
+  std::uint8_t last_index = 0;
+  for (std::size_t i = 0; i < out_size; ++i) {
+    const std::uint32_t c = rgb_of(s.rgb[i]);
+    if (c != last_color) {
+      last_color = c;
+      last_index = s.index_of(c);
+    }
+    s.indices[i] = last_index;
+  }
+
+  // The rectangle that changed since the previous frame (all of the first frame); an unchanged
+  // frame stores one pixel, so that every frame still shows for its delay.
+  int x0 = 0, y0 = 0, x1 = s.width - 1, y1 = s.height - 1;
+  if (s.frames > 0) {
+    x0 = s.width;
+    y0 = s.height;
+    x1 = -1;
+    y1 = -1;
+    for (int y = 0; y < s.height; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width);
+      for (int x = 0; x < s.width; ++x) {
+        if (s.indices[row + static_cast<std::size_t>(x)] !=
+            s.previous[row + static_cast<std::size_t>(x)]) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+      }
+    }
+    if (x1 < 0) x0 = y0 = x1 = y1 = 0;
+  }
+
+  GraphicsControlBlock gcb{};
+  gcb.DisposalMode = DISPOSE_DO_NOT;
+  gcb.UserInputFlag = false;
+  gcb.DelayTime = s.delay;
+  gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType ext[4];
+  const std::size_t ext_len = EGifGCBToExtension(&gcb, ext);
+  if (EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(ext_len), ext) ==
+          GIF_ERROR ||
+      EGifPutImageDesc(s.gif, x0, y0, x1 - x0 + 1, y1 - y0 + 1, false, nullptr) == GIF_ERROR) {
+    return fail(error, gif_error(s.gif->Error));
+  }
+  for (int y = y0; y <= y1; ++y) {
+    GifPixelType* line = &s.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                                    static_cast<std::size_t>(x0)];
+    if (EGifPutLine(s.gif, line, x1 - x0 + 1) == GIF_ERROR) {
+      return fail(error, gif_error(s.gif->Error));
+    }
+  }
+  s.previous.swap(s.indices);
+  ++s.frames;
+  return true;
+}
+
+bool GifWriter::close(std::string& error) {
+  if (!is_open()) {
+    error = "the GIF writer is not open";
+    return false;
+  }
+  State& s = *state_;
+  if (!s.header_written) {
+    // No frames: a valid GIF of the size with no images.
+    s.rgb.clear();
+    std::string problem;
+    if (!s.put_header(problem)) return fail(error, problem);
+  }
+  int code = 0;
+  const int ok = EGifCloseFile(s.gif, &code);  // frees the handle whatever the result
+  s.gif = nullptr;
+  const std::string path = s.path;
+  state_.reset();
+  if (ok == GIF_ERROR) {
+    error = "\"" + path + "\": " + gif_error(code);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace p2d
