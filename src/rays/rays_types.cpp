@@ -2,6 +2,9 @@
 
 namespace p2d::rays {
 
-void register_types(Registry&) {}
+void register_types(Registry& registry) {
+  register_reflection_types(registry);
+  register_sorting_types(registry);
+}
 
 }  // namespace p2d::rays

@@ -1,0 +1,7 @@
+#include "rays/rays_types.h"
+
+namespace p2d::rays {
+
+void register_sorting_types(Registry&) {}
+
+}  // namespace p2d::rays
