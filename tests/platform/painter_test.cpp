@@ -1,2 +1,242 @@
+// The painter against real scene files: pixels at known places, images, several cameras, and the
+// files it writes (PNG, GIF, contact sheets).
+#include "platform/painter/contact_sheet.h"
+#include "platform/painter/gif_writer.h"
+#include "platform/painter/painter.h"
+#include "platform/scene_file.h"
+
+#include <gif_lib.h>
 #include <gtest/gtest.h>
-TEST(Painter, Placeholder) {}
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace p2d {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 200 x 100 screen under an orthographic camera of size 5 at the origin: 10 pixels per unit,
+// world (0, 0) at pixel (100, 50), y up.
+std::string scene_text(const std::string& objects, const std::string& camera_extra = "") {
+  return R"({"format": "puzzle2d-scene", "version": 1,
+    "settings": {"screen_size": [200, 100], "background": "#000000",
+                 "sorting_layers": ["Back", "Default", "Front"]},
+    "objects": [
+      {"name": "camera", "position": [0, 0, -10],
+       "components": [{"type": "Camera", "orthographic_size": 5)" +
+         camera_extra + R"(}]})" + (objects.empty() ? "" : ",\n") + objects + "]}";
+}
+
+struct Painted {
+  std::unique_ptr<Scene> scene;
+  std::unique_ptr<Painter> owned = std::make_unique<Painter>(200, 100);
+  Painter& painter = *owned;
+};
+
+Painted paint(const std::string& text, const std::string& folder = "",
+              const PaintOptions& options = {}) {
+  Registry registry;
+  register_engine_types(registry);
+  SceneLoad load = load_scene_text(text, "test.json", folder, registry);
+  for (const auto& e : load.errors) ADD_FAILURE() << e.to_string();
+  Painted p;
+  p.scene = std::move(load.scene);
+  if (p.scene) {
+    p.scene->frame(1.0f / 60);
+    p.painter.paint(*p.scene, options);
+  }
+  return p;
+}
+
+std::uint32_t rgb(std::uint32_t argb) { return argb & 0xFFFFFFu; }
+
+std::string sprite(const std::string& name, const std::string& at, const std::string& color,
+                   const std::string& extra = "") {
+  return R"({"name": ")" + name + R"(", "position": )" + at +
+         R"(, "components": [{"type": "SpriteRenderer", "size": [4, 4], "color": ")" + color +
+         "\"" + extra + "}]}";
+}
+
+TEST(Painter, SpritesInSortingOrder) {
+  // Which of two overlapping sprites is on top: the layer's value first, then the order in the
+  // layer, then creation order; never the file order alone.
+  struct Case {
+    const char* what;
+    std::string red_extra, blue_extra;
+    std::uint32_t top;
+  } cases[] = {
+      {"higher layer wins over a higher order", R"(, "sorting_layer": "Front", "sorting_order": -5)",
+       R"(, "sorting_order": 100)", 0xFF0000},
+      {"same layer: higher order on top", R"(, "sorting_order": 2)", R"(, "sorting_order": 1)",
+       0xFF0000},
+      {"lower layer under", R"(, "sorting_layer": "Back")", "", 0x0000FF},
+      {"a tie keeps creation order", "", "", 0x0000FF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Red is created first, so that only the sorting keys can put it on top.
+    Painted p = paint(scene_text(sprite("red", "[0, 0]", "#ff0000", c.red_extra) + ",\n" +
+                                 sprite("blue", "[1, 1]", "#0000ff", c.blue_extra)));
+    EXPECT_EQ(rgb(p.painter.pixel(105, 45)), c.top);  // world (0.5, 0.5): both sprites
+    EXPECT_EQ(rgb(p.painter.pixel(85, 65)), 0xFF0000u);  // world (-1.5, -1.5): red only
+    EXPECT_EQ(rgb(p.painter.pixel(125, 25)), 0x0000FFu);  // world (2.5, 2.5): blue only
+    EXPECT_EQ(rgb(p.painter.pixel(5, 5)), 0u);            // background
+  }
+}
+
+TEST(Painter, LineEndsInWorldAndLocalSpace) {
+  const std::string lines = R"(
+    {"name": "world line", "position": [0, 3],
+     "components": [{"type": "LineRenderer", "width": 0.4, "start_color": "#ffffff",
+                     "end_color": "#ffffff", "positions": [[-5, 0, 0], [5, 0, 0]]}]},
+    {"name": "local line", "position": [0, -2], "scale": [2, 1, 1],
+     "components": [{"type": "LineRenderer", "use_world_space": false, "width": 0.4,
+                     "start_color": "#00ff00", "end_color": "#00ff00",
+                     "positions": [[0, 0, 0], [2, 0, 0]]}]})";
+  Painted p = paint(scene_text(lines));
+  // World space ignores the object's position: the line lies on y = 0, from x = -5 to 5.
+  EXPECT_EQ(rgb(p.painter.pixel(52, 50)), 0xFFFFFFu);
+  EXPECT_EQ(rgb(p.painter.pixel(148, 50)), 0xFFFFFFu);
+  EXPECT_EQ(rgb(p.painter.pixel(40, 50)), 0u);   // beyond the start
+  EXPECT_EQ(rgb(p.painter.pixel(160, 50)), 0u);  // beyond the end
+  EXPECT_EQ(rgb(p.painter.pixel(100, 20)), 0u);  // not at the object's y
+  // Local space goes through the transform: (0, -2) to (4, -2) after the scale of 2.
+  EXPECT_EQ(rgb(p.painter.pixel(102, 70)), 0x00FF00u);
+  EXPECT_EQ(rgb(p.painter.pixel(138, 70)), 0x00FF00u);
+  EXPECT_EQ(rgb(p.painter.pixel(146, 70)), 0u);
+}
+
+TEST(Painter, SecondCameraDrawsIntoItsViewport) {
+  // The second camera looks at x = 100 and covers the top-right quarter of the screen.
+  const std::string objects = sprite("near", "[0, 0]", "#ff0000") + ",\n" +
+                              sprite("far", "[100, 0]", "#00ff00") + R"(,
+    {"name": "inset", "position": [100, 0, -10],
+     "components": [{"type": "Camera", "orthographic_size": 2.5, "depth": 1,
+                     "viewport": [0.5, 0.5, 0.5, 0.5]}]})";
+  Painted p = paint(scene_text(objects));
+  EXPECT_EQ(rgb(p.painter.pixel(150, 25)), 0x00FF00u);  // centre of the inset
+  EXPECT_EQ(rgb(p.painter.pixel(100, 50)), 0xFF0000u);  // main camera, outside the inset
+  EXPECT_EQ(rgb(p.painter.pixel(190, 45)), 0u);         // inset, beside the far sprite
+  EXPECT_EQ(rgb(p.painter.pixel(50, 25)), 0u);          // main camera, top-left: nothing
+}
+
+TEST(Painter, ImagesAreTintedAndStayInsideTheSceneFolder) {
+  const fs::path folder = fs::temp_directory_path() / ("p2d_painter_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  PixelImage white{4, 4, std::vector<std::uint32_t>(16, 0xFFFFFFFFu)};
+  std::string error;
+  ASSERT_TRUE(write_png(white, (folder / "white.png").string(), error)) << error;
+
+  const std::string objects =
+      sprite("tinted", "[-5, 0]", "#ff8000", R"(, "image": "white.png")") + ",\n" +
+      sprite("escaping", "[5, 0]", "#0000ff", R"(, "image": "../white.png")");
+  Painted p = paint(scene_text(objects), folder.string());
+  EXPECT_EQ(rgb(p.painter.pixel(50, 50)), 0xFF8000u);
+  // A path out of the scene's folder is not read: the plain colour, and one warning naming it.
+  EXPECT_EQ(rgb(p.painter.pixel(150, 50)), 0x0000FFu);
+  int warnings = 0;
+  for (const LogEntry& e : p.scene->log().entries()) {
+    if (e.level == LogLevel::Warning && e.text.find("../white.png") != std::string::npos) {
+      ++warnings;
+    }
+  }
+  p.painter.paint(*p.scene);
+  EXPECT_EQ(warnings, 1);
+  fs::remove_all(folder);
+}
+
+TEST(Painter, SameSceneGivesTheSamePixelsAndPngRoundTrips) {
+  const std::string text = scene_text(sprite("a", "[0, 0]", "#336699", R"(, "sorting_order": 1)") +
+                                          ",\n" + sprite("b", "[1.3, 0.7]", "#cc9900"),
+                                      "");
+  PaintOptions options;
+  options.colliders = true;
+  options.frame_label = "frame 1";
+  Painted first = paint(text, "", options);
+  Painted second = paint(text, "", options);
+  const PixelImage a = first.painter.snapshot();
+  EXPECT_EQ(a.pixels, second.painter.snapshot().pixels);
+
+  const fs::path file = fs::temp_directory_path() / ("p2d_roundtrip_" + std::to_string(getpid()) +
+                                                     ".png");
+  std::string error;
+  ASSERT_TRUE(first.painter.write_png(file.string(), error)) << error;
+  PixelImage back;
+  ASSERT_TRUE(read_png(file.string(), back, error)) << error;
+  EXPECT_EQ(back.width, 200);
+  EXPECT_EQ(back.height, 100);
+  EXPECT_EQ(back.pixels, a.pixels);
+  fs::remove(file);
+  EXPECT_FALSE(first.painter.write_png("/nonexistent-folder/x.png", error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(GifWriter, FramesReadBackWithGiflib) {
+  Painted p = paint(scene_text(sprite("a", "[0, 0]", "#ff0000")));
+  const fs::path file = fs::temp_directory_path() / ("p2d_" + std::to_string(getpid()) + ".gif");
+  GifWriter gif;
+  std::string error;
+  ASSERT_TRUE(gif.open(file.string(), 200, 100, 4, error)) << error;
+  ASSERT_TRUE(gif.add_frame(p.painter, error)) << error;
+  p.scene->find("a")->transform().set_position({3, 0, 0});
+  p.painter.paint(*p.scene);
+  ASSERT_TRUE(gif.add_frame(p.painter, error)) << error;
+  ASSERT_TRUE(gif.add_frame(p.painter, error)) << error;
+  // A frame of the wrong size is refused, not read past its end; the file goes on.
+  PixelImage small{10, 10, std::vector<std::uint32_t>(100, 0xFF000000u)};
+  EXPECT_FALSE(gif.add_frame(small, error));
+  EXPECT_NE(error.find("10x10"), std::string::npos);
+  ASSERT_TRUE(gif.is_open());
+  p.scene->find("a")->transform().set_position({-3, 0, 0});
+  p.painter.paint(*p.scene);
+  ASSERT_TRUE(gif.add_frame(p.painter, error));
+  ASSERT_TRUE(gif.close(error)) << error;
+
+  int gif_error = 0;
+  GifFileType* in = DGifOpenFileName(file.string().c_str(), &gif_error);
+  ASSERT_NE(in, nullptr);
+  ASSERT_EQ(DGifSlurp(in), GIF_OK);
+  EXPECT_EQ(in->SWidth, 200);
+  EXPECT_EQ(in->SHeight, 100);
+  EXPECT_EQ(in->ImageCount, 4);
+  // The first frame at the sprite's place is the palette's red.
+  const SavedImage& f0 = in->SavedImages[0];
+  const ColorMapObject* map = f0.ImageDesc.ColorMap ? f0.ImageDesc.ColorMap : in->SColorMap;
+  ASSERT_NE(map, nullptr);
+  const int x = 100 - f0.ImageDesc.Left, y = 50 - f0.ImageDesc.Top;
+  const GifColorType c = map->Colors[f0.RasterBits[y * f0.ImageDesc.Width + x]];
+  EXPECT_EQ(c.Red, 255);
+  EXPECT_EQ(c.Green, 0);
+  EXPECT_EQ(c.Blue, 0);
+  DGifCloseFile(in, &gif_error);
+  fs::remove(file);
+}
+
+TEST(ContactSheet, ThumbnailsInAGrid) {
+  Painted p = paint(scene_text(sprite("a", "[0, 0]", "#ff0000")));
+  const fs::path file = fs::temp_directory_path() / ("p2d_sheet_" + std::to_string(getpid()) +
+                                                     ".png");
+  std::vector<SheetEntry> entries;
+  for (int i = 0; i < 4; ++i) entries.push_back({"scene " + std::to_string(i), "", p.painter.snapshot()});
+  std::string error;
+  SheetLayout layout;
+  layout.columns = 3;
+  layout.thumbnail_width = 100;
+  ASSERT_TRUE(write_contact_sheet(entries, file.string(), error, layout)) << error;
+  PixelImage sheet;
+  ASSERT_TRUE(read_png(file.string(), sheet, error)) << error;
+  EXPECT_GE(sheet.width, 300);  // three thumbnails of 100 in a row
+  EXPECT_GE(sheet.height, 100);  // two rows of 50
+  fs::remove(file);
+
+  EXPECT_FALSE(write_contact_sheet({}, file.string(), error));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(write_contact_sheet({{"missing", "/nonexistent.png", {}}}, file.string(), error));
+  EXPECT_NE(error.find("nonexistent"), std::string::npos);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+}  // namespace
+}  // namespace p2d

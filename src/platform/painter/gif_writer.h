@@ -31,7 +31,8 @@ class GifWriter {
   bool add_frame(const Painter& painter, std::string& error);
   bool add_frame(const PixelImage& image, std::string& error);
   bool add_frame(const unsigned char* argb, int width, int height, int stride, std::string& error);
-  // Finishes the file. An error in any call leaves the writer closed.
+  // Finishes the file. A frame of the wrong size is refused and the file goes on; any other
+  // error leaves the writer closed.
   bool close(std::string& error);
 
   bool is_open() const;
