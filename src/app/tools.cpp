@@ -21,7 +21,6 @@ int validate_scenes(const std::vector<std::string>& files, const Registry& regis
       status = 2;
       continue;
     }
-    const std::size_t before = r.scene->log().entries().size();
     r.scene->validate_all();
     int problems = 0;
     for (const LogEntry& e : r.scene->log().entries()) {
@@ -30,7 +29,6 @@ int validate_scenes(const std::vector<std::string>& files, const Registry& regis
       err << file << ": " << (e.context.empty() ? "/" : e.context) << ": " << to_string(e.level)
           << ": " << e.text << "\n";
     }
-    (void)before;
     if (problems > 0) {
       status = std::max(status, 1);
     } else {

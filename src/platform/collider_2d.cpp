@@ -64,6 +64,29 @@ void Collider2D::set_offset(Vec2 offset) {
   shape_changed();
 }
 
+void Collider2D::on_validate() {
+  // The shape as the physics would build it, in world units (a collider's own body is not known
+  // while the scene is edited; the world frame gives the same sizes).
+  const Transform& t = transform();
+  auto world = [&](Vec2 p) {
+    const Vec3 w = t.transform_point(Vec3(p, 0));
+    return Vec2{w.x, w.y};
+  };
+  ShapeFrame frame{};
+  frame.translation = world({0, 0});
+  frame.axis_x = world({1, 0}) - frame.translation;
+  frame.axis_y = world({0, 1}) - frame.translation;
+  std::vector<ShapePart> parts;
+  std::string problem;
+  const bool ok = is_finite(frame.translation) && is_finite(frame.axis_x) &&
+                  is_finite(frame.axis_y) && build_parts(frame, parts, problem);
+  if (ok && !parts.empty()) return;
+  if (problem.empty()) problem = "has no usable shape";
+  scene().log().warning(object().path() + ": " + std::string(type_name()) + " " + problem +
+                            "; it collides with nothing",
+                        this);
+}
+
 bool Collider2D::is_touching_layers(LayerMask mask) const {
   // No test of the fixtures here: a shape fixed since the last step is built by the query.
   if (!attached_) return false;

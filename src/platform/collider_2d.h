@@ -63,6 +63,10 @@ class Collider2D : public Component {
   // True while this collider overlaps (or touches within Box2D's contact skin) an enabled
   // collider of another body whose object's layer is in `mask`. Works for every pair of body
   // types, and sees transforms set since the last physics step.
+  // Editor check: a shape that the physics would refuse (too small, no area, not finite) is
+  // reported as a warning naming the object.
+  void on_validate() override;
+
   bool is_touching_layers(LayerMask mask) const;
   // World-space bounding box of the collider's shape; empty when it has none.
   Rect world_bounds() const;

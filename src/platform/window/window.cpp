@@ -120,6 +120,16 @@ bool Window::open(const std::string& title, int width, int height, std::string& 
     if (g_open_windows == 0) SDL_Quit();
     return false;
   }
+  // Without a display SDL falls back to its off-screen driver, which "opens" a window nobody
+  // sees. Only a caller who asked for such a driver (tests do) gets one.
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string chosen = current != nullptr ? current : "";
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && (chosen == "offscreen" || chosen == "dummy")) {
+    error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (g_open_windows == 0) SDL_Quit();
+    return false;
+  }
   ++g_open_windows;
   sdl_ = std::make_unique<Sdl>();
   image_width_ = width;

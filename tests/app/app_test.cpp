@@ -1,0 +1,214 @@
+// The puzzle2d program as a designer and a build server use it: exit codes and messages of each
+// command, repeatable traces, the demo folder, and the window under a real X server.
+#include "app/demo.h"
+#include "app/registry.h"
+#include "app/run.h"
+#include "platform/painter/painter.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace p2d::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(P2D_SOURCE_DIR) + "/tests/app/fixtures/";
+
+struct Ran {
+  int status = -1;
+  std::string output;  // standard output and standard error together
+};
+
+Ran run_program(const std::string& args) {
+  Ran r;
+  const std::string command = std::string("'") + PUZZLE2D_EXE + "' " + args + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return r;
+  std::array<char, 4096> buffer;
+  std::size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.output.append(buffer.data(), n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+fs::path temp_dir(const std::string& name) {
+  const fs::path d = fs::temp_directory_path() / ("p2d_app_" + name + "_" + std::to_string(getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Cli, ExitCodesAndMessages) {
+  const fs::path out = temp_dir("cli");
+  const std::string tiny = kFixtures + "tiny.json";
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;  // a piece of the output
+  } cases[] = {
+      {"run " + tiny + " --frames 5", 0, "5 frames"},
+      {"run " + tiny + " --input " + kFixtures + "tiny.input.json", 0, "40 frames"},
+      {"run", 2, "scene"},
+      {"run " + tiny + " --frames -3", 2, "frames"},
+      {"run " + tiny + " --dt 0", 2, "dt"},
+      {"frobnicate", 2, "frobnicate"},
+      {"run " + kFixtures + "missing.json", 2, "missing.json"},
+      // Every error of the file in one pass, each with file, line, column and path.
+      {"run " + kFixtures + "broken.json", 2,
+       kFixtures + "broken.json:5:28: /objects/0/layer: "},
+      {"run " + kFixtures + "broken.json", 2, "BoxCollider2D"},
+      {"run " + kFixtures + "syntax.json", 2, kFixtures + "syntax.json:5:"},
+      {"run " + tiny + " --input " + kFixtures + "bad.input.json", 2, "/events/0/key"},
+      // An output that cannot be written fails the run.
+      {"run " + tiny + " --frames 2 --snapshot /nonexistent-folder/x.png", 1, "x.png"},
+      {"validate " + tiny, 0, "ok"},
+      {"validate " + kFixtures + "problems.json", 1, "flat"},
+      {"validate " + kFixtures + "broken.json " + tiny, 2, "broken.json:5"},
+      {"components RigidBody2D", 0, "gravity_scale"},
+      {"components RigidBody", 2, "RigidBody2D"},  // the nearest name
+      {"demo --scenes " + kFixtures + "missing --out " + out.string(), 2, "missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Ran r = run_program(c.args);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
+  fs::remove_all(out);
+}
+
+TEST(Cli, SchemaIsJsonThatDescribesTheRegistry) {
+  const Ran r = run_program("schema");
+  ASSERT_EQ(r.status, 0);
+  const nlohmann::json schema = nlohmann::json::parse(r.output, nullptr, false);
+  ASSERT_FALSE(schema.is_discarded()) << r.output.substr(0, 400);
+  EXPECT_TRUE(schema.contains("$schema"));
+  // Every registered component type can be completed by an editor.
+  const std::string text = schema.dump();
+  for (const auto& t : player_registry().types()) {
+    if (t->create) {
+      EXPECT_NE(text.find("\"" + t->name + "\""), std::string::npos) << t->name;
+    }
+  }
+}
+
+TEST(Run, SameArgumentsGiveTheSameTrace) {
+  const fs::path out = temp_dir("trace");
+  RunOptions o;
+  o.scene = kFixtures + "tiny.json";
+  o.input = kFixtures + "tiny.input.json";
+  o.seed = 7;
+  o.frames = 90;  // time for the ball to land and settle
+  std::ostringstream err;
+  o.trace = (out / "a.jsonl").string();
+  ASSERT_EQ(run_headless(o, player_registry(), err).status, 0) << err.str();
+  o.trace = (out / "b.jsonl").string();
+  ASSERT_EQ(run_headless(o, player_registry(), err).status, 0) << err.str();
+  const std::string a = read_file(out / "a.jsonl");
+  EXPECT_EQ(a, read_file(out / "b.jsonl"));
+
+  // One object per frame, with the ball falling onto the floor and coming to rest on it.
+  std::istringstream lines(a);
+  std::string line;
+  int frames = 0;
+  float last_y = 0;
+  while (std::getline(lines, line)) {
+    const auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(j["frame"], frames);
+    for (const auto& obj : j["objects"]) {
+      if (obj["path"] == "ball") last_y = obj["position"][1];
+    }
+    ++frames;
+  }
+  EXPECT_EQ(frames, 90);
+  EXPECT_NEAR(last_y, -1.25f, 0.05f);
+  fs::remove_all(out);
+}
+
+TEST(Demo, WritesPicturesASheetAndATable) {
+  const fs::path scenes = temp_dir("demo_scenes"), out = temp_dir("demo_out");
+  fs::copy(kFixtures + "tiny.json", scenes / "tiny.json");
+  fs::copy(kFixtures + "tiny.input.json", scenes / "tiny.input.json");
+  DemoOptions o;
+  o.scenes = scenes.string();
+  o.out = (out / "gallery").string();
+  std::ostringstream table, err;
+  EXPECT_EQ(run_demo(o, player_registry(), table, err), 0) << err.str();
+  for (const char* f : {"tiny.png", "tiny.gif", "contact_sheet.png"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::path(o.out) / f)) << f;
+  }
+  // The input script is not a scene of its own.
+  EXPECT_FALSE(fs::exists(fs::path(o.out) / "tiny.input.png"));
+  EXPECT_NE(table.str().find("scene"), std::string::npos);
+  EXPECT_NE(table.str().find("tiny"), std::string::npos);
+  EXPECT_NE(table.str().find("40"), std::string::npos);
+  fs::remove_all(scenes);
+  fs::remove_all(out);
+}
+
+TEST(Play, WithoutADisplayPointsToRun) {
+  const Ran r = run_program("play " + kFixtures + "tiny.json --frames 3");
+  // Under a desktop or Xvfb this opens a window; only the headless case is checked here.
+  if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) {
+    GTEST_SKIP() << "a display is present";
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("puzzle2d run"), std::string::npos) << r.output;
+}
+
+// The window for real: an X server in memory, a few frames, a screenshot, and the screenshot
+// shows the scene as the headless painter draws it.
+TEST(Play, ScreenshotUnderXvfbShowsTheScene) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs it)";
+  }
+  const fs::path out = temp_dir("play");
+  const fs::path shot = out / "shot.png";
+  // The X server's GL drivers are loaded and unloaded by SDL and keep allocations that the leak
+  // checker cannot name; the leaks of this program's own code are checked by every other test.
+  const std::string command =
+      "xvfb-run -a -s '-screen 0 800x600x24' env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
+                              std::string(PUZZLE2D_EXE) + "' play " + kFixtures +
+                              "tiny.json --frames 20 --screenshot " + shot.string() + " 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  ASSERT_EQ(WEXITSTATUS(raw), 0);
+  PixelImage image;
+  std::string error;
+  ASSERT_TRUE(read_png(shot.string(), image, error)) << error;
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 180);
+  auto rgb = [&](int x, int y) { return image.at(x, y) & 0xFFFFFFu; };
+  // Background at a corner, the floor's colour where the floor is (world y = -2 is 30 pixels
+  // per unit below the centre), the ball somewhere above the floor.
+  EXPECT_EQ(rgb(5, 5), 0x202830u);
+  EXPECT_EQ(rgb(160, 150), 0xE0C060u);
+  int ball = 0;
+  for (int y = 0; y < 145; ++y) {
+    for (int x = 100; x < 220; ++x) ball += rgb(x, y) == 0xC04040u;
+  }
+  EXPECT_GT(ball, 200);
+  fs::remove_all(out);
+}
+
+}  // namespace
+}  // namespace p2d::app
