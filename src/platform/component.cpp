@@ -14,6 +14,8 @@ Component::~Component() = default;
 Transform& Component::transform() const { return object_->transform(); }
 Scene& Component::scene() const { return object_->scene(); }
 
+bool Component::receives_contacts() const { return type_ == nullptr || type_->receives_contacts; }
+
 std::string_view Component::type_name() const {
   if (type_ != nullptr) return type_->name;
   return typeid(*this).name();

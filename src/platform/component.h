@@ -29,6 +29,9 @@ class Component : public Object {
   // The registered type, or nullptr for a type that was never registered (tests may use such).
   const TypeInfo* type_info() const { return type_; }
   std::string_view type_name() const;
+  // Whether the physics passes this component its contacts (an unregistered type always gets
+  // them; a registered one when it overrides a contact call point).
+  bool receives_contacts() const;
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool enabled);

@@ -23,6 +23,13 @@ Collider2D* collider_of(const b2Fixture* f) {
   return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
 }
 
+// The layer of a fixture's object. It rides in the fixture's collision group so that queries
+// test it without leaving Box2D's own data: a collider's object lies elsewhere in memory, and
+// reading it for every fixture a ray passes costs more than the ray. Two fixtures that share a
+// positive group always collide, which with the default category and mask bits (the layer sets
+// no others) every pair does anyway.
+int fixture_layer(const b2Fixture* f) { return f->GetFilterData().groupIndex; }
+
 std::pair<std::uint64_t, std::uint64_t> pair_key(const Collider2D* a, const Collider2D* b) {
   return a->id() < b->id() ? std::make_pair(a->id(), b->id()) : std::make_pair(b->id(), a->id());
 }
@@ -59,6 +66,17 @@ bool holds_point(const Collider2D& c, b2Vec2 p) {
     if (b2DistanceSquared(p, a + t * ab) <= on_surface * on_surface) return true;
   }
   return false;
+}
+
+// holds_point for the collider of a fixture that a ray reports. A polygon or circle alone on its
+// body (every static collider, most bodies) Box2D has already skipped if it holds the origin;
+// this is tested on Box2D's own data, which the ray has just read, before the collider's.
+bool ray_starts_in(const b2Fixture* f, b2Vec2 origin) {
+  const b2Body* body = f->GetBody();
+  if (f->GetType() != b2Shape::e_edge && body->GetFixtureList() == f && f->GetNext() == nullptr) {
+    return false;
+  }
+  return holds_point(*collider_of(f), origin);
 }
 
 // A problem text without its numbers: the same problem with other numbers (a size animated
@@ -499,12 +517,25 @@ void Physics::rebuild_collider(Collider2D& c) {
       def.restitution = bounciness;
       def.isSensor = c.is_trigger_;
       def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+      def.filter.groupIndex = static_cast<int16>(o.layer());  // see fixture_layer
       c.fixtures_.push_back(body->CreateFixture(&def));
     }
   }
   c.parts_ = std::move(parts);
   if (c.body_ != nullptr) c.body_->apply_mass();
   wake_around(c);
+}
+
+void Physics::object_layer_changed(SceneObject& o) {
+  for (const auto& comp : o.components()) {
+    auto* c = dynamic_cast<Collider2D*>(comp.get());
+    if (c == nullptr) continue;
+    for (b2Fixture* f : c->fixtures_) {
+      b2Filter filter = f->GetFilterData();
+      filter.groupIndex = static_cast<int16>(o.layer());
+      f->SetFilterData(filter);
+    }
+  }
 }
 
 void Physics::collider_trigger_changed(Collider2D& c) {
@@ -542,7 +573,7 @@ bool Physics::collider_touches(const Collider2D& c, LayerMask mask) {
     bool ReportFixture(b2Fixture* f) override {
       if (f->GetBody() == self->GetBody()) return true;
       Collider2D* other = collider_of(f);
-      if (other == nullptr || !mask.contains(other->object().layer())) return true;
+      if (other == nullptr || !mask.contains(fixture_layer(f))) return true;
       if (b2TestOverlap(self->GetShape(), 0, f->GetShape(), 0, self->GetBody()->GetTransform(),
                         f->GetBody()->GetTransform())) {
         found = true;
@@ -612,7 +643,10 @@ void deliver_side(Collider2D& self, Collider2D& other, bool trigger, Phase phase
   SceneObject& o = self.object();
   if (!o.is_alive() || !o.active_in_hierarchy() || !self.is_alive() || !other.is_alive()) return;
   targets.clear();
-  for (const auto& c : o.components()) targets.push_back(c.get());
+  for (const auto& c : o.components()) {
+    if (c->receives_contacts()) targets.push_back(c.get());
+  }
+  if (targets.empty()) return;  // a plain body: no record to build
   if (!trigger) fill_collision(scratch, self, other, contacts, relative_velocity);
   for (Component* c : targets) {
     if (!c->is_alive() || !c->is_active_and_enabled()) continue;
@@ -705,7 +739,7 @@ void Physics::overlap_point(Vec2 point, LayerMask mask, std::vector<Collider2D*>
     std::vector<Collider2D*>* out;
     bool ReportFixture(b2Fixture* f) override {
       Collider2D* c = collider_of(f);
-      if (c == nullptr || !mask.contains(c->object().layer())) return true;
+      if (c == nullptr || !mask.contains(fixture_layer(f))) return true;
       if (std::find(out->begin(), out->end(), c) != out->end()) return true;
       if (f->TestPoint(p)) out->push_back(c);
       return true;
@@ -751,9 +785,9 @@ RayHit2D Physics::raycast(Vec2 origin, Vec2 direction, float distance, LayerMask
     b2Vec2 origin;
     float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fr) override {
       Collider2D* c = collider_of(f);
-      if (c == nullptr || !mask.contains(c->object().layer())) return -1;
+      if (c == nullptr || !mask.contains(fixture_layer(f))) return -1;
       if (!(fr > 0)) return -1;
-      if (!depth_ok(*c, min_depth, max_depth) || holds_point(*c, origin)) return -1;
+      if (!depth_ok(*c, min_depth, max_depth) || ray_starts_in(f, origin)) return -1;
       best = c;
       point = p;
       normal = n;
@@ -803,7 +837,7 @@ void Physics::raycast_all(Vec2 origin, Vec2 direction, float distance, LayerMask
     std::vector<RayScratch>* hits;
     float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fr) override {
       Collider2D* c = collider_of(f);
-      if (c == nullptr || !mask.contains(c->object().layer())) return -1;
+      if (c == nullptr || !mask.contains(fixture_layer(f))) return -1;
       if (!(fr > 0)) return -1;
       if (!depth_ok(*c, min_depth, max_depth)) return -1;
       hits->push_back({c, fr, from_b2(p), from_b2(n)});

@@ -119,6 +119,7 @@ class Physics {
   void detach_collider(Collider2D& c);
   void mark_collider_dirty(Collider2D& c);
   void collider_trigger_changed(Collider2D& c);
+  void object_layer_changed(SceneObject& o);
   void mark_joint_dirty(HingeJoint2D& j);
   void remove_joint(HingeJoint2D& j);
   bool collider_touches(const Collider2D& c, LayerMask mask);

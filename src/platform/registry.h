@@ -6,6 +6,7 @@
 // static initialisers.
 #pragma once
 
+#include "platform/component.h"
 #include "platform/event_hook.h"
 #include "platform/field_value.h"
 #include "platform/object.h"
@@ -67,6 +68,9 @@ class TypeInfo {
   std::string base_name;  // registered base type, or empty
   bool is_abstract = false;
   bool runs_in_editor = false;
+  // Whether the type overrides any trigger or collision call point. The physics skips building
+  // collision records for objects whose components do not (most bodies, every frame).
+  bool receives_contacts = true;
   std::vector<std::string> required;  // companion type names, added first
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
@@ -476,12 +480,24 @@ class TypeBuilder {
   TypeInfo* type_;
 };
 
+// Whether T (or a base between it and Component) overrides a contact call point: the type of
+// &T::f names the class that declares f.
+template <class T>
+constexpr bool overrides_contact_call_points =
+    !std::is_same_v<decltype(&T::on_trigger_begin), decltype(&Component::on_trigger_begin)> ||
+    !std::is_same_v<decltype(&T::on_trigger_stay), decltype(&Component::on_trigger_stay)> ||
+    !std::is_same_v<decltype(&T::on_trigger_end), decltype(&Component::on_trigger_end)> ||
+    !std::is_same_v<decltype(&T::on_collision_begin), decltype(&Component::on_collision_begin)> ||
+    !std::is_same_v<decltype(&T::on_collision_stay), decltype(&Component::on_collision_stay)> ||
+    !std::is_same_v<decltype(&T::on_collision_end), decltype(&Component::on_collision_end)>;
+
 template <class T>
 TypeBuilder<T> Registry::add(std::string name) {
   auto t = std::make_unique<TypeInfo>();
   t->name = std::move(name);
   t->cpp_type = std::type_index(typeid(T));
   t->is_abstract = std::is_abstract_v<T>;
+  t->receives_contacts = overrides_contact_call_points<T>;
   if constexpr (!std::is_abstract_v<T>) {
     t->create = [] { return std::unique_ptr<Component>(new T()); };
   }

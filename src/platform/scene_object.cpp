@@ -20,7 +20,9 @@ void SceneObject::set_layer(int layer) {
                         this);
     return;
   }
+  if (layer == layer_) return;
   layer_ = layer;
+  scene_->physics().object_layer_changed(*this);  // queries read it from the shapes
 }
 
 bool SceneObject::active_in_hierarchy() const {

@@ -5,6 +5,7 @@
 #include "platform/circle_collider_2d.h"
 #include "platform/edge_collider_2d.h"
 #include "platform/physics.h"
+#include "platform/registry.h"
 #include "platform/rigid_body_2d.h"
 #include "platform/scene.h"
 
@@ -137,6 +138,40 @@ TEST(physics_contact, BeginOnceStayEveryStepEndOnce) {
     EXPECT_EQ(floor.recorder->events[0].other, ball.collider);
     EXPECT_EQ(ball.recorder->events[0].other, floor.collider);
   }
+}
+
+// A component type that listens to nothing: the physics builds no records for its object.
+class Quiet : public Component {
+ public:
+  void on_frame() override {}
+};
+
+TEST(physics_contact, RegisteredTypesSayWhetherTheyListen) {
+  Registry reg;
+  register_engine_types(reg);
+  reg.add<Recorder>("Recorder");
+  reg.add<Quiet>("Quiet");
+  EXPECT_TRUE(reg.find("Recorder")->receives_contacts);
+  EXPECT_FALSE(reg.find("Quiet")->receives_contacts);
+  EXPECT_FALSE(reg.find("RigidBody2D")->receives_contacts);
+  EXPECT_FALSE(reg.find("BoxCollider2D")->receives_contacts);
+
+  // Registered or not, a listener hears its contacts; a quiet neighbour changes nothing.
+  Scene s(SceneSettings{}, &reg);
+  SceneObject& floor = s.create_object("floor");
+  floor.add_component<BoxCollider2D>()->set_size({10, 1});
+  floor.add_component("Quiet");
+  SceneObject& ball = s.create_object("ball");
+  ball.transform().set_position({0, 1.5f, 0});
+  ball.add_component<RigidBody2D>();
+  ball.add_component<CircleCollider2D>()->set_radius(0.5f);
+  auto* heard = static_cast<Recorder*>(ball.add_component("Recorder"));
+  ASSERT_NE(heard, nullptr);
+  ASSERT_TRUE(heard->receives_contacts());
+  frames(s, 60);
+  EXPECT_EQ(heard->count("collision begin"), 1);
+  EXPECT_GT(heard->count("collision stay"), 10);
+  EXPECT_FALSE(heard->first_collision.contacts.empty());
 }
 
 TEST(physics_contact, GoToTheCollidersOwnObject) {

@@ -141,6 +141,20 @@ TEST_F(physics_query, ApplyLayerMasksAndDepthRanges) {
   }
 }
 
+TEST_F(physics_query, SeeALayerChangedAfterTheColliderWasBuilt) {
+  Collider2D* b = box("box", {2, 0, 0});
+  Collider2D* inner = box("inner", {2, 5, 0});
+  EXPECT_EQ(s.physics().raycast({0, 0}, {1, 0}).collider.get(), b);
+  b->object().set_layer(kIgnoreRaycastLayer);
+  EXPECT_EQ(s.physics().raycast({0, 0}, {1, 0}).collider.get(), nullptr);
+  std::vector<Collider2D*> at;
+  s.physics().overlap_point({2, 0}, LayerMask::only(0), at);
+  EXPECT_TRUE(at.empty());
+  b->object().set_layer(7);
+  EXPECT_EQ(s.physics().raycast({0, 0}, {1, 0}, kInfinity, LayerMask::only(7)).collider.get(), b);
+  EXPECT_EQ(s.physics().raycast({2, 3}, {0, 1}).collider.get(), inner);  // others unchanged
+}
+
 TEST_F(physics_query, ZeroDirectionOrLengthReportsTheCollidersContainingTheOrigin) {
   Collider2D* b = box("box", {0, 0, 0}, {2, 2});
   Collider2D* c = circle("circle", {0.5f, 0}, 1);
