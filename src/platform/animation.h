@@ -61,9 +61,13 @@ class Animation final : public Component {
 
   void on_start() override;
   void on_frame() override;
+  // Reports a play_at_start that names no clip on this object, with play's warning.
+  void on_validate() override;
 
  private:
   friend void register_engine_types(class Registry&);
+  AnimationClip* find_clip(const std::string& name) const;
+  void warn_missing(const std::string& name);
   std::string play_at_start_;
   std::string current_;
   Ref<AnimationClip> clip_;

@@ -1,4 +1,5 @@
 // The engine layer's component types, registered in one explicit list.
+#include "platform/animation.h"
 #include "platform/box_collider_2d.h"
 #include "platform/camera.h"
 #include "platform/circle_collider_2d.h"
@@ -10,6 +11,7 @@
 #include "platform/rigid_body_2d.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text_label.h"
+#include "platform/ui_button.h"
 
 namespace p2d {
 
@@ -148,6 +150,49 @@ void register_engine_types(Registry& r) {
       .property("character_size", &TextLabel::character_size, &TextLabel::set_character_size)
       .property("align", &TextLabel::align, &TextLabel::set_align)
       .enum_names({"Left", "Center", "Right"});
+
+  r.add<AnimationClip>("AnimationClip")
+      .menu("Animation/Animation Clip")
+      .summary("One clip of keys for the object's position, rotation or scale, played by name")
+      .property("name", &AnimationClip::clip_name, &AnimationClip::set_clip_name)
+      .tooltip("Name that an Animation on this object plays the clip by")
+      .property("property", &AnimationClip::property, &AnimationClip::set_property)
+      .enum_names({"position", "rotation", "scale"})
+      .tooltip("Local position, local rotation (Euler degrees) or local scale of the object")
+      .property("keys", &AnimationClip::keys, &AnimationClip::set_keys)
+      .tooltip("Values evenly spaced over the duration, linear between them; none: no effect")
+      .property("duration", &AnimationClip::duration, &AnimationClip::set_duration)
+      .range(0, 60, false)
+      .tooltip("Seconds from the first key to the last; 0 or less jumps to the last key")
+      .property("loop", &AnimationClip::loop, &AnimationClip::set_loop)
+      .tooltip("Starts again from the first key after the last");
+
+  r.add<Animation>("Animation")
+      .menu("Animation/Animation")
+      .summary("Plays the AnimationClips of its own object by name, one at a time")
+      .property("play_at_start", &Animation::play_at_start, &Animation::set_play_at_start)
+      .tooltip("Name of the clip played at start; empty for none")
+      .operation("play", &Animation::play)
+      .operation("stop", &Animation::stop);
+
+  r.add<UIButton>("UIButton")
+      .menu("UI/Button")
+      .summary("A screen-space button drawn over every camera; a click raises on_click")
+      .field("rect", &UIButton::rect_)
+      .tooltip(
+          "Screen pixels: x and y of the bottom-left corner from the screen's bottom-left, "
+          "then width and height")
+      .field("label", &UIButton::label_)
+      .tooltip("Text centred on the button")
+      .field("color", &UIButton::color_)
+      .tooltip("Fill colour; lighter while pressed")
+      .field("label_color", &UIButton::label_color_)
+      .tooltip("Colour of the label")
+      .field("interactable", &UIButton::interactable_)
+      .tooltip("When off the button is dimmed and ignores the pointer")
+      .field("on_click", &UIButton::on_click_)
+      .tooltip("Raised once per click: a press and a release both inside the button")
+      .operation("click", &UIButton::click);
 }
 
 }  // namespace p2d

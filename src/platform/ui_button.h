@@ -33,7 +33,14 @@ class UIButton final : public Component {
   bool is_pressed() const { return pressed_; }
   int click_count() const { return clicks_; }
 
+  // The rectangle with a negative width or height turned the other way (x, y its bottom-left
+  // corner, width and height at least 0); empty when a value is not finite.
+  Rect screen_rect() const;
+
   void on_frame() override;
+  void on_disable() override;
+  // Reports a rectangle that no pointer can be inside (no area, or not finite).
+  void on_validate() override;
 
  private:
   friend void register_engine_types(class Registry&);
@@ -45,6 +52,7 @@ class UIButton final : public Component {
   EventHook<> on_click_;
   bool pressed_ = false;
   int clicks_ = 0;
+  bool clicking_ = false;  // inside click(): a hook that clicks again is not followed
 };
 
 }  // namespace p2d

@@ -1,7 +1,24 @@
+// Registry entries of the depth-sorted ray query's demonstration component. _2D_Zorvane itself
+// is a static class with no instances, so it has no entry.
 #include "rays/rays_types.h"
+#include "rays/sorting_raycast_example.h"
 
 namespace p2d::rays {
 
-void register_sorting_types(Registry&) {}
+void register_sorting_types(Registry& r) {
+  r.add<Sorting_Raycast_Example>("Sorting_Raycast_Example")
+      .menu("Rays/Sorting Raycast Example")
+      .summary(
+          "Enlarges the top-drawn sprite under the pointer while it is held; a button "
+          "shuffles the order of three sprites")
+      .field("random_btn", &Sorting_Raycast_Example::random_btn)
+      .field("sprite_rends", &Sorting_Raycast_Example::sprite_rends)
+      .field("text_meshes", &Sorting_Raycast_Example::text_meshes)
+      .working("random", "the six orderings of 0, 1 and 2, row by row")
+      .working("selected_collider",
+               "the collider picked by the latest pointer press, until the "
+               "release")
+      .operation("Randomize", &Sorting_Raycast_Example::Randomize, false);
+}
 
 }  // namespace p2d::rays

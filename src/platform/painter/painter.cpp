@@ -11,6 +11,7 @@
 #include "platform/scene_object.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text_label.h"
+#include "platform/ui_button.h"
 
 #include <box2d/box2d.h>
 
@@ -624,6 +625,63 @@ void draw_contacts(cairo_t* cr, const View& v, b2World& world) {
   }
 }
 
+// [SECTION] Screen-space UI
+
+// A filled rounded rectangle with its label centred, in screen pixels mapped to the image (the
+// same stretch as the cameras). Lighter while pressed; dimmed (greyer and half transparent) when
+// not interactable.
+void draw_button(cairo_t* cr, const UIButton& button, double sx, double sy, double screen_h) {
+  const Rect r = button.screen_rect();
+  if (!(r.width > 0 && r.height > 0)) return;
+  const double x = r.x * sx, w = r.width * sx;
+  const double y = (screen_h - r.y - r.height) * sy, h = r.height * sy;
+  if (!(w >= 1 && h >= 1 && w <= 65536 && h <= 65536)) return;
+  Color fill = button.color();
+  Color text = button.label_color();
+  if (!button.interactable()) {
+    const auto dim = [](Color c) {
+      const float grey = (c.r + c.g + c.b) / 3;
+      return Color{lerp(c.r, grey, 0.6f), lerp(c.g, grey, 0.6f), lerp(c.b, grey, 0.6f), c.a * 0.5f};
+    };
+    fill = dim(fill);
+    text = dim(text);
+  } else if (button.is_pressed()) {
+    fill = lerp(fill, Color{1, 1, 1, fill.a}, 0.3f);
+  }
+  const double radius = std::min({8.0 * std::sqrt(sx * sy), w * 0.5, h * 0.5});
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_arc(cr, x + w - radius, y + radius, radius, -std::numbers::pi / 2, 0);
+  cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, std::numbers::pi / 2);
+  cairo_arc(cr, x + radius, y + h - radius, radius, std::numbers::pi / 2, std::numbers::pi);
+  cairo_arc(cr, x + radius, y + radius, radius, std::numbers::pi, 1.5 * std::numbers::pi);
+  cairo_close_path(cr);
+  set_color(cr, fill);
+  cairo_fill_preserve(cr);
+  cairo_clip(cr);
+  if (!button.label().empty()) {
+    set_text_options(cr);
+    // A little under half the button's height, made smaller until the label fits inside its width.
+    double size = h * 0.42;
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, button.label().c_str(), &te);
+    const double room = w - 2 * radius;
+    if (te.x_advance > room && te.x_advance > 0 && room > 0) {
+      size *= room / te.x_advance;
+      cairo_set_font_size(cr, size);
+      cairo_text_extents(cr, button.label().c_str(), &te);
+    }
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    set_color(cr, text);
+    cairo_move_to(cr, x + (w - te.x_advance) * 0.5,
+                  y + (h - (fe.ascent + fe.descent)) * 0.5 + fe.ascent);
+    cairo_show_text(cr, button.label().c_str());
+  }
+  cairo_restore(cr);
+}
+
 }  // namespace
 
 // [SECTION] Painter
@@ -715,6 +773,18 @@ void Painter::paint(Scene& scene, const PaintOptions& options) {
       }
     }
     cairo_restore(cr);
+  }
+
+  // Buttons after every camera, in screen space and creation order, under the debug overlays.
+  if (scene.screen_width() > 0 && scene.screen_height() > 0) {
+    const double sx = static_cast<double>(width_) / scene.screen_width();
+    const double sy = static_cast<double>(height_) / scene.screen_height();
+    for (const Component* c : scene.components()) {
+      if (!drawn(*c)) continue;
+      if (const auto* button = dynamic_cast<const UIButton*>(c)) {
+        draw_button(cr, *button, sx, sy, scene.screen_height());
+      }
+    }
   }
 
   if (options.gizmos || options.colliders || options.contacts) {
