@@ -227,11 +227,11 @@ void Physics::add_body(RigidBody2D& rb) {
   rb.apply_mass();
   // Joints waiting for a body get built. Built ones are left alone: rebuilding them would reset
   // their reference angle, and so shift their limits, whenever any body enters the scene.
-  for (Component* c : scene_->components()) {
-    if (auto* j = dynamic_cast<HingeJoint2D*>(c);
-        j != nullptr && j->is_alive() && !j->is_active()) {
-      mark_joint_dirty(*j);
-    }
+  joints_.erase(std::remove_if(joints_.begin(), joints_.end(),
+                               [](const Ref<HingeJoint2D>& j) { return !j; }),
+                joints_.end());
+  for (const Ref<HingeJoint2D>& j : joints_) {
+    if (!j->is_active()) mark_joint_dirty(*j);
   }
 }
 
@@ -240,14 +240,20 @@ void Physics::remove_body(RigidBody2D& rb) {
   rb.velocity_ = from_b2(rb.body_->GetLinearVelocity());
   rb.angular_velocity_ = rb.body_->GetAngularVelocity() * kRadToDeg;
   // Take the body's colliders off first; live ones move to the next body up, or become static.
+  // They lie on the body's object and below it (a collider belongs to its nearest body up).
   std::vector<Collider2D*> moved;
-  for (Component* c : scene_->components()) {
-    auto* col = dynamic_cast<Collider2D*>(c);
-    if (col != nullptr && col->attached_ && col->body_ == &rb) {
-      detach_collider(*col);
-      moved.push_back(col);
+  std::vector<SceneObject*> stack{&rb.object()};
+  while (!stack.empty()) {
+    SceneObject* s = stack.back();
+    stack.pop_back();
+    if (s->physics_users() == 0) continue;
+    for (const auto& comp : s->components()) {
+      auto* col = dynamic_cast<Collider2D*>(comp.get());
+      if (col != nullptr && col->attached_ && col->body_ == &rb) moved.push_back(col);
     }
+    for (auto it = s->children().rbegin(); it != s->children().rend(); ++it) stack.push_back(*it);
   }
+  for (Collider2D* col : moved) detach_collider(*col);
   world_->DestroyBody(rb.body_);  // destroys its joints, telling them through SayGoodbye
   rb.body_ = nullptr;
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
@@ -321,6 +327,10 @@ void Physics::mark_collider_dirty(Collider2D& c) {
 }
 
 void Physics::mark_joint_dirty(HingeJoint2D& j) {
+  if (!j.listed_) {
+    j.listed_ = true;
+    joints_.emplace_back(&j);
+  }
   if (j.queued_) return;
   j.queued_ = true;
   dirty_joints_.emplace_back(&j);

@@ -163,6 +163,8 @@ class Physics {
   std::vector<Ref<SceneObject>> dirty_objects_;
   std::vector<Ref<Collider2D>> dirty_colliders_;
   std::vector<Ref<HingeJoint2D>> dirty_joints_;
+  // Every joint ever enabled, for the ones waiting for a body when a body comes.
+  std::vector<Ref<HingeJoint2D>> joints_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, PairRecord> pairs_;
   // Scratch buffers reused by queries and contact delivery.
   struct RayScratch {
