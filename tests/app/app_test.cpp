@@ -1,6 +1,7 @@
 // The puzzle2d program as a designer and a build server use it: exit codes and messages of each
 // command, repeatable traces, the demo folder, and the window under a real X server.
 #include "app/demo.h"
+#include "app/input_script.h"
 #include "app/registry.h"
 #include "app/run.h"
 #include "platform/painter/painter.h"
@@ -44,7 +45,8 @@ Ran run_program(const std::string& args) {
 }
 
 fs::path temp_dir(const std::string& name) {
-  const fs::path d = fs::temp_directory_path() / ("p2d_app_" + name + "_" + std::to_string(getpid()));
+  const fs::path d =
+      fs::temp_directory_path() / ("p2d_app_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
   return d;
@@ -73,8 +75,7 @@ TEST(Cli, ExitCodesAndMessages) {
       {"frobnicate", 2, "frobnicate"},
       {"run " + kFixtures + "missing.json", 2, "missing.json"},
       // Every error of the file in one pass, each with file, line, column and path.
-      {"run " + kFixtures + "broken.json", 2,
-       kFixtures + "broken.json:5:28: /objects/0/layer: "},
+      {"run " + kFixtures + "broken.json", 2, kFixtures + "broken.json:5:28: /objects/0/layer: "},
       {"run " + kFixtures + "broken.json", 2, "BoxCollider2D"},
       {"run " + kFixtures + "syntax.json", 2, kFixtures + "syntax.json:5:"},
       {"run " + tiny + " --input " + kFixtures + "bad.input.json", 2, "/events/0/key"},
@@ -144,6 +145,24 @@ TEST(Run, SameArgumentsGiveTheSameTrace) {
   fs::remove_all(out);
 }
 
+TEST(InputScript, DamagedScriptsLoadOrFailCleanly) {
+  const std::string script = R"({"format": "puzzle2d-input", "version": 1, "units": "world",
+    "frames": 30, "events": [
+      {"frame": 1, "pointer": "move", "at": [1, 2]}, {"frame": 2, "pointer": "press"},
+      {"frame": 3, "drag": {"from": [0, 0], "to": [3, 1], "frames": 4}},
+      {"frame": 9, "key": "Space"}, {"frame": 10, "key_down": "Left"}]})";
+  for (std::size_t n = 0; n <= script.size(); ++n) {
+    for (const std::string& text :
+         {script.substr(0, n), script.substr(0, n) + "9" + script.substr(n)}) {
+      InputScript out;
+      std::vector<SceneFileError> errors;
+      const bool ok = parse_input_script(text, "damaged.input.json", out, errors);
+      EXPECT_EQ(ok, errors.empty()) << text;
+      for (const ScriptEvent& e : out.events) EXPECT_GE(e.frame, 0) << text;
+    }
+  }
+}
+
 TEST(Demo, WritesPicturesASheetAndATable) {
   const fs::path scenes = temp_dir("demo_scenes"), out = temp_dir("demo_out");
   fs::copy(kFixtures + "tiny.json", scenes / "tiny.json");
@@ -186,9 +205,10 @@ TEST(Play, ScreenshotUnderXvfbShowsTheScene) {
   // The X server's GL drivers are loaded and unloaded by SDL and keep allocations that the leak
   // checker cannot name; the leaks of this program's own code are checked by every other test.
   const std::string command =
-      "xvfb-run -a -s '-screen 0 800x600x24' env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
-                              std::string(PUZZLE2D_EXE) + "' play " + kFixtures +
-                              "tiny.json --frames 20 --screenshot " + shot.string() + " 2>&1";
+      "xvfb-run -a -s '-screen 0 800x600x24' env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+      "'" +
+      std::string(PUZZLE2D_EXE) + "' play " + kFixtures + "tiny.json --frames 20 --screenshot " +
+      shot.string() + " 2>&1";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   ASSERT_EQ(WEXITSTATUS(raw), 0);
