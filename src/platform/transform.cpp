@@ -64,7 +64,8 @@ Vec3 Transform::lossy_scale() const {
 }
 
 void Transform::set_up(Vec3 direction) {
-  if (!is_finite(direction) || direction.length_squared() <= 1e-12f) return;
+  // Too short to give a direction (Vec3::normalized gives zero at this length): kept as it is.
+  if (!is_finite(direction) || direction.length() <= 1e-5f) return;
   set_rotation(Quat::from_to(Vec3{0, 1, 0}, direction));
 }
 

@@ -112,8 +112,13 @@ TEST(Transform, UpAxisPointsAlongAVector) {
   o.transform().set_up({1, 0, 0});
   expect_near(o.transform().up(), {1, 0, 0});
   expect_near(o.transform().euler_degrees(), {0, 0, 270});
-  o.transform().set_up({0, 0, 0});  // zero vector: orientation kept
-  expect_near(o.transform().up(), {1, 0, 0});
+  // A vector too short to give a direction keeps the orientation, however short it is.
+  for (Vec3 tiny : {Vec3{0, 0, 0}, Vec3{3e-6f, 0, 0}, Vec3{0, -8e-6f, 0}}) {
+    o.transform().set_up(tiny);
+    expect_near(o.transform().up(), {1, 0, 0});
+  }
+  o.transform().set_up({0, 2e-5f, 0});  // short, but a direction
+  expect_near(o.transform().up(), {0, 1, 0});
 }
 
 TEST(SceneObject, LayersAndTags) {
