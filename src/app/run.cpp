@@ -24,16 +24,23 @@ class RunFrameInput final : public InputSource {
  public:
   RunFrameInput(InputScript* script, const long* run_frame) : script_(script), run_frame_(run_frame) {}
   void events_for_frame(long, std::vector<InputEvent>& out) override {
+    const std::size_t first = out.size();
     if (script_ != nullptr) script_->events_for_frame(*run_frame_, out);
+    for (std::size_t i = first; i < out.size(); ++i) {
+      presses += out[i].kind == InputEvent::Kind::PointerDown;
+      keys += out[i].kind == InputEvent::Kind::KeyDown;
+    }
   }
+  int presses = 0;  // pointer presses and key presses given to the scene so far
+  int keys = 0;
 
  private:
   InputScript* script_;
   const long* run_frame_;
 };
 
-std::string summarize(Scene& scene, long frames, int reloads, std::size_t hook_calls,
-                      std::size_t warnings, std::size_t errors) {
+std::string summarize(Scene& scene, long frames, const RunFrameInput& input, int reloads,
+                      std::size_t hook_calls, std::size_t warnings, std::size_t errors) {
   int resting = 0, moving = 0;
   for (RigidBody2D* b : scene.find_components<RigidBody2D>()) {
     if (!b->is_active_and_enabled() || b->body_type() == BodyType::Static) continue;
@@ -41,6 +48,8 @@ std::string summarize(Scene& scene, long frames, int reloads, std::size_t hook_c
   }
   std::ostringstream s;
   s << frames << " frames";
+  if (input.presses > 0) s << "; " << input.presses << (input.presses == 1 ? " press" : " presses");
+  if (input.keys > 0) s << "; " << input.keys << (input.keys == 1 ? " key" : " keys");
   if (resting + moving > 0) s << "; bodies: " << resting << " at rest, " << moving << " moving";
   if (hook_calls > 0) s << "; " << hook_calls << " hook calls";
   if (reloads > 0) s << "; reloaded " << reloads << (reloads == 1 ? " time" : " times");
@@ -176,7 +185,7 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
     output_failed = true;
   }
   result.frames = frames;
-  result.summary = summarize(*scene, frames, reloads, hook_calls, warnings, errors);
+  result.summary = summarize(*scene, frames, input, reloads, hook_calls, warnings, errors);
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (output_failed || errors > 0) result.status = 1;
