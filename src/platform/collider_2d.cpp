@@ -41,7 +41,7 @@ void Collider2D::set_trigger(bool trigger) {
 
 void Collider2D::set_used_by_effector(bool used) { used_by_effector_ = used; }
 
-void Collider2D::set_material(std::shared_ptr<PhysicsMaterial2D> material) {
+void Collider2D::set_material(std::shared_ptr<SurfaceMaterial> material) {
   material_ = std::move(material);
   const float friction = material_ ? material_->friction : 0.4f;
   const float bounciness = material_ ? material_->bounciness : 0.0f;

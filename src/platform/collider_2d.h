@@ -11,7 +11,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
-#include "platform/physics_material.h"
+#include "platform/surface_material.h"
 
 class b2Body;
 class b2Fixture;
@@ -53,8 +53,8 @@ class Collider2D : public Component {
   void set_trigger(bool trigger);
   bool used_by_effector() const { return used_by_effector_; }
   void set_used_by_effector(bool used);
-  const std::shared_ptr<PhysicsMaterial2D>& material() const { return material_; }
-  void set_material(std::shared_ptr<PhysicsMaterial2D> material);
+  const std::shared_ptr<SurfaceMaterial>& material() const { return material_; }
+  void set_material(std::shared_ptr<SurfaceMaterial> material);
   Vec2 offset() const { return offset_; }
   void set_offset(Vec2 offset);
 
@@ -91,7 +91,7 @@ class Collider2D : public Component {
   friend void register_engine_types(class Registry&);
   bool is_trigger_ = false;
   bool used_by_effector_ = false;
-  std::shared_ptr<PhysicsMaterial2D> material_;
+  std::shared_ptr<SurfaceMaterial> material_;
   Vec2 offset_{};
 
   RigidBody2D* body_ = nullptr;   // attached body, nullptr for static

@@ -16,7 +16,7 @@ namespace p2d {
 class SceneObject;
 class Component;
 struct Collision2D;
-struct PhysicsMaterial2D;
+struct SurfaceMaterial;
 
 enum class FieldKind {
   None,
@@ -68,7 +68,7 @@ struct HookListenerSpec {
 struct FieldValue {
   using Variant = std::variant<std::monostate, bool, int, float, std::string, p2d::Vec2, p2d::Vec3,
                                p2d::Color, p2d::Rect, p2d::LayerMask, p2d::Quat, SceneObject*,
-                               Component*, std::shared_ptr<PhysicsMaterial2D>, const Collision2D*,
+                               Component*, std::shared_ptr<SurfaceMaterial>, const Collision2D*,
                                std::vector<HookListenerSpec>, std::vector<FieldValue>>;
   Variant v;
 

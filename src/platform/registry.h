@@ -222,15 +222,15 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
 };
 
 template <>
-struct FieldCodec<std::shared_ptr<PhysicsMaterial2D>> {
+struct FieldCodec<std::shared_ptr<SurfaceMaterial>> {
   static FieldType type() { return FieldType{FieldKind::MaterialRef}; }
-  static FieldValue to(const std::shared_ptr<PhysicsMaterial2D>& v) { return FieldValue(v); }
-  static bool from(const FieldValue& f, std::shared_ptr<PhysicsMaterial2D>& out) {
+  static FieldValue to(const std::shared_ptr<SurfaceMaterial>& v) { return FieldValue(v); }
+  static bool from(const FieldValue& f, std::shared_ptr<SurfaceMaterial>& out) {
     if (f.empty()) {
       out.reset();
       return true;
     }
-    if (auto* p = f.get_if<std::shared_ptr<PhysicsMaterial2D>>()) {
+    if (auto* p = f.get_if<std::shared_ptr<SurfaceMaterial>>()) {
       out = *p;
       return true;
     }

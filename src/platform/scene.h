@@ -32,7 +32,7 @@ namespace p2d {
 class Camera;
 class Physics;
 class Registry;
-struct PhysicsMaterial2D;
+struct SurfaceMaterial;
 
 struct SceneSettings {
   Vec2 gravity{0, -9.81f};
@@ -145,8 +145,8 @@ class Scene {
   Color background() const { return settings_.background; }
   void set_background(Color c) { settings_.background = c; }
   // Physics materials by name, as the scene file defines them.
-  std::map<std::string, std::shared_ptr<PhysicsMaterial2D>>& materials() { return materials_; }
-  const std::map<std::string, std::shared_ptr<PhysicsMaterial2D>>& materials() const {
+  std::map<std::string, std::shared_ptr<SurfaceMaterial>>& materials() { return materials_; }
+  const std::map<std::string, std::shared_ptr<SurfaceMaterial>>& materials() const {
     return materials_;
   }
   // Folder that the scene's assets (sprite images) are relative to; empty for none.
@@ -193,7 +193,7 @@ class Scene {
   Log log_;
   Gizmos gizmos_;
   SortingLayers sorting_layers_;
-  std::map<std::string, std::shared_ptr<PhysicsMaterial2D>> materials_;
+  std::map<std::string, std::shared_ptr<SurfaceMaterial>> materials_;
   std::string asset_folder_;
   std::vector<HookCall> hook_calls_;
   double accumulator_ = 0;

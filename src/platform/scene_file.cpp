@@ -9,7 +9,7 @@
 #include "platform/scene_file.h"
 
 #include "platform/json_positions.h"
-#include "platform/physics_material.h"
+#include "platform/surface_material.h"
 
 #include <nlohmann/json.hpp>
 
@@ -484,10 +484,10 @@ bool to_value(Context& cx, const Resolver& rs, const json& j, const FieldType& t
           ok = false;
           continue;
         }
-        HookListenerSpec spec;
-        spec.target.reset(target);
-        spec.component_type = type->name;
-        spec.operation = info->name;
+        HookListenerSpec listener;
+        listener.target.reset(target);
+        listener.component_type = type->name;
+        listener.operation = info->name;
         if (l.contains("argument")) {
           if (!info->argument) {
             cx.error(lp + "/argument", type->name + "." + info->name + " takes no argument");
@@ -499,10 +499,10 @@ bool to_value(Context& cx, const Resolver& rs, const json& j, const FieldType& t
             ok = false;
             continue;
           }
-          spec.has_argument = true;
-          spec.argument = std::make_shared<const FieldValue>(std::move(arg));
+          listener.has_argument = true;
+          listener.argument = std::make_shared<const FieldValue>(std::move(arg));
         }
-        listeners.push_back(std::move(spec));
+        listeners.push_back(std::move(listener));
       }
       out = FieldValue(std::move(listeners));
       return ok;
@@ -724,7 +724,7 @@ class Loader {
     }
     for (const auto& [name, v] : m.items()) {
       const std::string p = "/materials/" + JsonPositions::escape(name);
-      auto mat = std::make_shared<PhysicsMaterial2D>();
+      auto mat = std::make_shared<SurfaceMaterial>();
       mat->name = name;
       if (!v.is_object()) {
         cx_.error(p, "expected {\"friction\": ..., \"bounciness\": ...}");
@@ -1000,7 +1000,7 @@ ojson from_value(const FieldValue& v, const FieldType& t, const Registry& reg) {
           return x && x->is_alive() ? ojson(x->path()) : ojson(nullptr);
         } else if constexpr (std::is_same_v<T, Component*>) {
           return x && x->is_alive() ? ojson(x->object().path()) : ojson(nullptr);
-        } else if constexpr (std::is_same_v<T, std::shared_ptr<PhysicsMaterial2D>>) {
+        } else if constexpr (std::is_same_v<T, std::shared_ptr<SurfaceMaterial>>) {
           return x ? ojson(x->name) : ojson(nullptr);
         } else if constexpr (std::is_same_v<T, const Collision2D*>) {
           return nullptr;

@@ -466,13 +466,13 @@ TEST(physics_collider, MaterialsSetFrictionAndBounciness) {
   floor.transform().set_position({0, -0.5f, 0});
   floor.add_component<BoxCollider2D>()->set_size({100, 1});
 
-  auto bouncy = std::make_shared<PhysicsMaterial2D>(PhysicsMaterial2D{"bouncy", 0.4f, 0.9f});
-  auto slippery = std::make_shared<PhysicsMaterial2D>(PhysicsMaterial2D{"ice", 0, 0});
-  auto rough = std::make_shared<PhysicsMaterial2D>(PhysicsMaterial2D{"rubber", 1, 0});
+  auto bouncy = std::make_shared<SurfaceMaterial>(SurfaceMaterial{"bouncy", 0.4f, 0.9f});
+  auto slippery = std::make_shared<SurfaceMaterial>(SurfaceMaterial{"ice", 0, 0});
+  auto rough = std::make_shared<SurfaceMaterial>(SurfaceMaterial{"rubber", 1, 0});
   RigidBody2D& dead = ball(s, {-10, 4});
   RigidBody2D& live = ball(s, {-5, 4});
   live.object().get_component<Collider2D>()->set_material(bouncy);
-  auto slider = [&](float x, const std::shared_ptr<PhysicsMaterial2D>& m) -> RigidBody2D& {
+  auto slider = [&](float x, const std::shared_ptr<SurfaceMaterial>& m) -> RigidBody2D& {
     SceneObject& o = s.create_object("slider");
     o.transform().set_position({x, 0.5f, 0});
     auto* rb = o.add_component<RigidBody2D>();

@@ -5,7 +5,7 @@
 #include "platform/circle_collider_2d.h"
 #include "platform/hinge_joint_2d.h"
 #include "platform/physics.h"
-#include "platform/physics_material.h"
+#include "platform/surface_material.h"
 #include "platform/rigid_body_2d.h"
 #include "platform/sprite_renderer.h"
 

@@ -6,7 +6,7 @@
 
 namespace p2d {
 
-struct PhysicsMaterial2D {
+struct SurfaceMaterial {
   std::string name;
   /// Friction coefficient, 0 or more. Default 0.4.
   float friction = 0.4f;
