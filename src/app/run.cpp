@@ -126,7 +126,6 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
   const bool show_progress = o.progress && isatty(STDERR_FILENO) && frames >= 120;
   int reloads = 0;
   std::size_t hook_calls = 0, warnings = 0, errors = 0;
-  double time = 0;
   for (run_frame = 0; run_frame < frames; ++run_frame) {
     const std::size_t log_before = scene->log().entries().size();
     scene->frame(o.dt);
@@ -137,7 +136,8 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
       if (e.level == LogLevel::Error) ++errors;
     }
     if (trace.is_open()) {
-      trace.write_frame(*scene, run_frame, time);
+      // Run time at the start of the frame: frame x dt, not a running sum that drifts.
+      trace.write_frame(*scene, run_frame, static_cast<double>(run_frame) * o.dt);
     } else {
       scene->clear_hook_calls();
     }
@@ -163,7 +163,6 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
         output_failed = true;
       }
     }
-    time += o.dt;
     if (show_progress && (run_frame % 30 == 0 || last)) {
       std::fprintf(stderr, "\r  %s: frame %ld of %ld", o.scene.c_str(), run_frame + 1, frames);
       if (last) std::fprintf(stderr, "\n");
