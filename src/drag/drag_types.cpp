@@ -13,7 +13,12 @@ void register_types(Registry& r) {
   r.add<_2D_IDraggable>("_2D_IDraggable")
       .summary(
           "What the drag manager drives: Get_Lerp_Speed and Start_Drag at a press, Update_Drag "
-          "each frame while held, Stop_Drag at the release");
+          "each frame while held, Stop_Drag at the release")
+      // Start_Drag takes two arguments (the point and the drag body), more than an operation
+      // that a hook can call carries, so only the drag manager and code call it.
+      .operation("Update_Drag", &_2D_IDraggable::Update_Drag)
+      .operation("Stop_Drag", &_2D_IDraggable::Stop_Drag)
+      .operation("Get_Lerp_Speed", &_2D_IDraggable::Get_Lerp_Speed);
 
   r.add<_2D_Drag_Manager>("_2D_Drag_Manager")
       .menu("Drag/Drag Manager")
@@ -57,7 +62,11 @@ void register_types(Registry& r) {
       .working("old_kinematic", "kinematic flag before the drag")
       .working("old_position", "position before the drag")
       .working("old_color", "sprite colour before the drag")
-      .working("is_collided", "whether the last update touched an obstacle");
+      .working("is_collided", "whether the last update touched an obstacle")
+      .operation("Update_Drag", &_2D_Kinematic_Drag::Update_Drag)
+      .operation("Stop_Drag", &_2D_Kinematic_Drag::Stop_Drag)
+      .operation("Get_Lerp_Speed", &_2D_Kinematic_Drag::Get_Lerp_Speed)
+      .operation("Init", &_2D_Kinematic_Drag::Init);
 
   r.add<_2D_Hinge_Drag>("_2D_Hinge_Drag")
       .menu("Drag/Hinge Drag")
@@ -79,7 +88,11 @@ void register_types(Registry& r) {
       .working("_hinge_j2d", "the hinge joint on this object")
       .working("_rigid_2d", "the rigid body on this object")
       .working("old_freeze_rotation", "rotation freeze before the drag")
-      .working("old_kinematic", "kinematic flag before the drag");
+      .working("old_kinematic", "kinematic flag before the drag")
+      .operation("Update_Drag", &_2D_Hinge_Drag::Update_Drag)
+      .operation("Stop_Drag", &_2D_Hinge_Drag::Stop_Drag)
+      .operation("Get_Lerp_Speed", &_2D_Hinge_Drag::Get_Lerp_Speed)
+      .operation("Init", &_2D_Hinge_Drag::Init);
 }
 
 }  // namespace p2d::drag
