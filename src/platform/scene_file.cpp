@@ -466,10 +466,19 @@ bool to_value(Context& cx, const Resolver& rs, const json& j, const FieldType& t
         const OperationInfo* info = rs.registry->find_operation(*type, op.get<std::string>());
         if (info == nullptr) {
           std::vector<std::string> names;
-          for (const auto& o : type->operations) names.push_back(o.name);
+          for (const auto& o : type->operations) {
+            if (o.is_public) names.push_back(o.name);
+          }
           cx.error(lp + "/operation", type->name + " has no operation " +
                                           in_quotes(op.get<std::string>()) +
                                           did_you_mean(op.get<std::string>(), names));
+          ok = false;
+          continue;
+        }
+        // A private operation is the component's own business: designers wire public ones.
+        if (!info->is_public) {
+          cx.error(lp + "/operation", type->name + "'s operation " + in_quotes(info->name) +
+                                          " is private; a hook calls public operations");
           ok = false;
           continue;
         }

@@ -125,13 +125,15 @@ TEST(SceneFile, HooksNameObjectsComponentsAndOperations) {
     int presses = 0;
     void Press() { ++presses; }
     void Add(int n) { presses += n; }
+    void _Reset() { presses = 0; }
   };
   Registry reg;
   register_engine_types(reg);
   reg.add<Button>("Button")
       .field("clicked", &Button::clicked)
       .operation("Press", &Button::Press)
-      .operation("Add", &Button::Add);
+      .operation("Add", &Button::Add)
+      .operation("_Reset", &Button::_Reset, false);
   const std::string ok = R"({"format": "puzzle2d-scene", "version": 1, "objects": [
       {"name": "b", "components": [{"type": "Button", "clicked": [
         {"object": "t", "component": "Button", "operation": "Press"},
@@ -156,6 +158,8 @@ TEST(SceneFile, HooksNameObjectsComponentsAndOperations) {
        "did you mean 'Press'"},
       {R"({"object": "t", "component": "Camera", "operation": "Press"})", "/operation",
        "Camera has no operation"},
+      {R"({"object": "t", "component": "Button", "operation": "_Reset"})", "/operation",
+       "private"},
       {R"({"object": "t", "component": "Button", "operation": "Add", "argument": "ten"})",
        "/argument", "expected int"},
       {R"({"object": "t", "component": "Button", "operation": "Press", "argument": 1})",
