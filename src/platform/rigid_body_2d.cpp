@@ -152,11 +152,23 @@ Vec2 RigidBody2D::center_of_mass() const {
 void RigidBody2D::add_force(Vec2 force) {
   if (!is_finite(force) || body_ == nullptr) return;
   body_->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
+  pending_force_ = pending_force_ + force;
 }
 
 void RigidBody2D::add_torque(float torque) {
   if (!std::isfinite(torque) || body_ == nullptr) return;
   body_->ApplyTorque(torque, true);
+  pending_torque_ += torque;
+}
+
+void RigidBody2D::clear_forces() {
+  // The body's force is the same float sum in the same order, so this leaves exactly zero.
+  if (body_ != nullptr && (pending_force_.x != 0 || pending_force_.y != 0)) {
+    body_->ApplyForceToCenter(b2Vec2(-pending_force_.x, -pending_force_.y), false);
+  }
+  if (body_ != nullptr && pending_torque_ != 0) body_->ApplyTorque(-pending_torque_, false);
+  pending_force_ = {};
+  pending_torque_ = 0;
 }
 
 void RigidBody2D::move_position(Vec2 point) {
@@ -231,6 +243,8 @@ void RigidBody2D::before_step(float dt) {
 }
 
 void RigidBody2D::after_step() {
+  pending_force_ = {};  // Box2D has cleared them
+  pending_torque_ = 0;
   if (body_ == nullptr) return;
   if (has_move_) {
     has_move_ = false;

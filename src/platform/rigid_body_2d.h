@@ -58,6 +58,8 @@ class RigidBody2D : public Component {
   // force / mass x the step's duration. Only dynamic bodies react.
   void add_force(Vec2 force);
   void add_torque(float torque);
+  // Takes back the forces and torques added since the last physics step.
+  void clear_forces();
   // The body travels to `point` during the next physics step, driven by velocity so that it
   // pushes what it meets. Box2D caps travel at 2 units per step: the part of a longer move
   // beyond that is jumped before the step, so the body still arrives.
@@ -88,6 +90,9 @@ class RigidBody2D : public Component {
   bool has_move_ = false;
   Vec2 move_target_{};
   Vec2 velocity_before_move_{};
+  // Added since the last step, for clear_forces (Box2D clears a body's force only after a step).
+  Vec2 pending_force_{};
+  float pending_torque_ = 0;
   b2Body* body_ = nullptr;
   Vec2 written_position_{};
   float written_angle_ = 0;

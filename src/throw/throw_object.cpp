@@ -70,6 +70,7 @@ void _2D_Throw_Object::Reset() {
   if (!has_body()) return;
   rigid->set_velocity({0, 0});
   rigid->set_angular_velocity(0);
+  rigid->clear_forces();  // a throw earlier in this frame would still launch it
 }
 
 void _2D_Throw_Object::on_draw_gizmos(Gizmos& gizmos) {

@@ -91,6 +91,13 @@ TEST(ThrowObject, ResetPutsTheBodyBackMotionlessButLeavesItDynamic) {
   EXPECT_NEAR(t.position().x, -3, 1e-5f);
   EXPECT_NEAR(t.position().y, 0.5f, 1e-5f);
   EXPECT_NEAR(t.euler_degrees().z, 100, 1e-3f);
+
+  // A throw and a reset before the next step: the throw is taken back.
+  thrower.Throw();
+  thrower.Reset();
+  scene->frame(kStep);
+  EXPECT_NEAR(body.velocity().x, 0, 1e-6f);
+  EXPECT_NEAR(body.velocity().y, -9.81f * kStep, 1e-4f);  // gravity alone
   EXPECT_EQ(warnings(*scene), 0u);
 }
 
