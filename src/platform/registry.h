@@ -71,6 +71,10 @@ class TypeInfo {
   // Whether the type overrides any trigger or collision call point. The physics skips building
   // collision records for objects whose components do not (most bodies, every frame).
   bool receives_contacts = true;
+  // Whether the type overrides the fixed step, the rendered frame, the late frame.
+  bool calls_fixed_step = true;
+  bool calls_frame = true;
+  bool calls_late_frame = true;
   std::vector<std::string> required;  // companion type names, added first
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
@@ -498,6 +502,11 @@ TypeBuilder<T> Registry::add(std::string name) {
   t->cpp_type = std::type_index(typeid(T));
   t->is_abstract = std::is_abstract_v<T>;
   t->receives_contacts = overrides_contact_call_points<T>;
+  t->calls_fixed_step =
+      !std::is_same_v<decltype(&T::on_fixed_step), decltype(&Component::on_fixed_step)>;
+  t->calls_frame = !std::is_same_v<decltype(&T::on_frame), decltype(&Component::on_frame)>;
+  t->calls_late_frame =
+      !std::is_same_v<decltype(&T::on_late_frame), decltype(&Component::on_late_frame)>;
   if constexpr (!std::is_abstract_v<T>) {
     t->create = [] { return std::unique_ptr<Component>(new T()); };
   }

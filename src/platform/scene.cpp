@@ -114,6 +114,11 @@ void Scene::finish_loading() {
 
 void Scene::register_component(Component& c) {
   components_.push_back(&c);
+  const TypeInfo* t = c.type_;
+  if (t == nullptr || t->calls_fixed_step) fixed_step_calls_.push_back(&c);
+  if (t == nullptr || t->calls_frame) frame_calls_.push_back(&c);
+  if (t == nullptr || t->calls_late_frame) late_frame_calls_.push_back(&c);
+  unstarted_.push_back(&c);
   if (loading_) return;
   if (c.object().active_in_hierarchy()) create_and_enable(c);
 }
@@ -256,16 +261,21 @@ void Scene::destroy(Component& c) {
 }
 
 void Scene::free_destroyed() {
-  components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                   [](Component* c) { return !c->is_alive(); }),
-                    components_.end());
+  const auto dead = [](Component* c) { return !c->is_alive(); };
+  for (auto* list : {&components_, &fixed_step_calls_, &frame_calls_, &late_frame_calls_}) {
+    list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+  }
+  unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(),
+                                  [](Component* c) { return !c->is_alive() || c->started_; }),
+                   unstarted_.end());
   dead_components_.clear();
   dead_objects_.clear();
 }
 
 void Scene::run_starts() {
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  // Index loop: a start may add components, which start in the same pass.
+  for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+    Component* c = unstarted_[i];
     if (c->is_alive() && c->live_enabled_ && !c->started_) {
       c->started_ = true;
       c->on_start();
@@ -277,8 +287,8 @@ void Scene::fixed_step() {
   time_.in_fixed_step = true;
   const float frame_delta = time_.delta;
   time_.delta = settings_.fixed_step;
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  for (std::size_t i = 0; i < fixed_step_calls_.size(); ++i) {
+    Component* c = fixed_step_calls_[i];
     if (c->is_alive() && c->live_enabled_ && c->started_) c->on_fixed_step();
   }
   physics_->step(settings_.fixed_step);
@@ -312,12 +322,12 @@ void Scene::frame(float dt) {
   if (accumulator_ < 0) accumulator_ = 0;
 
   run_starts();
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  for (std::size_t i = 0; i < frame_calls_.size(); ++i) {
+    Component* c = frame_calls_[i];
     if (c->is_alive() && c->live_enabled_ && c->started_) c->on_frame();
   }
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  for (std::size_t i = 0; i < late_frame_calls_.size(); ++i) {
+    Component* c = late_frame_calls_[i];
     if (c->is_alive() && c->live_enabled_ && c->started_) c->on_late_frame();
   }
   free_destroyed();

@@ -184,6 +184,13 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
   std::vector<Component*> components_;  // creation order; destroyed ones removed after the frame
+  // The components that a frame pass calls, in creation order: those whose type overrides the
+  // call point (every unregistered type), and those not started yet. Most components (bodies,
+  // colliders, renderers) are in none of them.
+  std::vector<Component*> fixed_step_calls_;
+  std::vector<Component*> frame_calls_;
+  std::vector<Component*> late_frame_calls_;
+  std::vector<Component*> unstarted_;
   std::vector<std::unique_ptr<SceneObject>> dead_objects_;
   std::vector<std::unique_ptr<Component>> dead_components_;
   std::unique_ptr<Physics> physics_;
