@@ -56,9 +56,7 @@ void register_reflection_types(Registry& r) {
       .summary("An object that a _2D_Reflection ray switches on and off through two hooks")
       .field("On_Raycast", &_2D_Active_Object::On_Raycast)
       .gap(20)
-      .tooltip("Raised when the ray starts touching this object")
       .field("On_Raycast_Stop", &_2D_Active_Object::On_Raycast_Stop)
-      .tooltip("Raised when the ray that lit this object touches no tagged object any more")
       .operation("_Invoke", &_2D_Active_Object::_Invoke)
       .operation("_Invoke_Stop", &_2D_Active_Object::_Invoke_Stop);
 
@@ -68,9 +66,7 @@ void register_reflection_types(Registry& r) {
           "Opens a door and switches a button on while a ray touches the object; wire its "
           "operations into a _2D_Active_Object's hooks")
       .field("door_anim", &Reflection_Example::door_anim)
-      .tooltip("Animation with the clips \"door_open\" and \"door_close\"")
       .field("button_anim", &Reflection_Example::button_anim)
-      .tooltip("Animation with the clips \"button_on\" and \"button_off\"")
       .operation("OnRaycast", &Reflection_Example::OnRaycast)
       .operation("OnRaycastStop", &Reflection_Example::OnRaycastStop);
 
@@ -80,11 +76,10 @@ void register_reflection_types(Registry& r) {
           "Draws, as gizmos while the game runs, a laser beam along the up axis through "
           "\"Mirror\", \"Splitter\" and \"Receiver\" objects")
       .field("maxReflectionCount", &Laser::maxReflectionCount)
-      .tooltip("Reflections allowed along one branch of the beam; also scales the colour ramp")
       .field("maxSplitCount", &Laser::maxSplitCount)
-      .tooltip("Pass-through splits allowed along one branch")
-      .field("maxStepDistance", &Laser::maxStepDistance)
-      .tooltip("Length of every forward ray query, in world units");
+      .field("maxStepDistance", &Laser::maxStepDistance);
+  // DrawPredictedReflection (private) takes four arguments, more than an operation that a hook
+  // can call carries, and draws only inside a gizmo pass, so only the pass itself calls it.
 }
 
 }  // namespace p2d::rays

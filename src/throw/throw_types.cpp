@@ -17,9 +17,6 @@ void register_types(Registry& r) {
       .requires_component<RigidBody2D>()
       .field("throwForce", &_2D_Throw_Object::throwForce)
       .blank_line()
-      .tooltip(
-          "Force of the throw, applied for one physics step: the body leaves at "
-          "throwForce / mass x the step's duration along its up axis")
       .working("rigid", "the rigid body on this object, found at start")
       .working("init_pos", "the world position saved at start or by Save_Pos")
       .working("init_rot", "the Euler angles in degrees saved at start or by Save_Pos")
@@ -38,13 +35,9 @@ void register_types(Registry& r) {
       .range(3, 50)
       .allowed(0, static_cast<float>(_2D_Line_Trajectory::kMaxPointCount))
       .blank_line()
-      .tooltip("Simulated points, the launch point included; one fewer is drawn")
       .field("point_distance", &_2D_Line_Trajectory::point_distance)
-      .tooltip("Length of each step and reach of its ray, in world units; above 0")
       .field("collision_layers", &_2D_Line_Trajectory::collision_layers)
-      .tooltip("Layers whose colliders the path bounces off")
       .field("Throw_Object", &_2D_Line_Trajectory::Throw_Object)
-      .tooltip("The _2D_Throw_Object whose throw is predicted")
       .working("pathLine", "the line renderer on this object")
       .working("hitCollider", "the last collider that the latest simulation met, or none")
       .working("direction", "launch direction cached by Update_Values")
@@ -62,9 +55,7 @@ void register_types(Registry& r) {
       .menu("Throw/Trajectory Controller")
       .summary("Aims a throw object at the pointer with a live preview; Space throws, R restarts")
       .field("trajectory", &Trajectory_Controller::trajectory)
-      .tooltip("The _2D_Line_Trajectory that previews the throw")
       .field("ball", &Trajectory_Controller::ball)
-      .tooltip("The _2D_Throw_Object to aim and throw")
       .working("update", "aiming is active; cleared by the throw")
       .operation("Restart_Scene", &Trajectory_Controller::Restart_Scene, false);
 }
