@@ -2,13 +2,14 @@
 // order with its default, editor range, header, tooltip and blank line, stored fields apart from
 // working state, companions, operations; and that a scene file sets, and the writer keeps, every
 // stored field.
+#include "registry_expectations.h"
+
 #include "app/registry.h"
 #include "platform/registry.h"
 #include "platform/scene_file.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,131 +17,74 @@
 namespace p2d::drag {
 namespace {
 
-struct FieldRow {
-  const char* name;
-  bool stored;
-  const char* json_default;  // stored fields: as type_defaults writes it
-  std::optional<std::pair<float, float>> slider;
-  const char* header;
-  const char* tooltip;
-  bool blank_line;
-};
-
-struct OpRow {
-  const char* name;
-  bool has_argument;
-};
-
-struct TypeRow {
-  const char* name;
-  const char* base;
-  std::vector<std::string> required;
-  std::vector<FieldRow> fields;  // own fields, in declaration order
-  std::vector<OpRow> operations;
-};
-
-constexpr std::nullopt_t kNoRange = std::nullopt;
-const std::pair<float, float> kUnit{0.0f, 1.0f};
-
-FieldRow work(const char* name) { return {name, false, "", kNoRange, "", "", false}; }
-
-std::vector<TypeRow> spec_rows() {
-  const std::vector<OpRow> contract = {
-      {"Update_Drag", true}, {"Stop_Drag", false}, {"Get_Lerp_Speed", false}};
-  std::vector<OpRow> with_init = contract;
-  with_init.push_back({"Init", false});
-  return {
-      {"_2D_IDraggable", "", {}, {}, contract},
-      {"_2D_Drag_Manager",
-       "",
-       {"Camera"},
-       {work("_camera"), work("rhit_2d"), work("screen_pos"), work("world_pos"), work("hit_point"),
-        work("lerp_speed"), work("drag_object"), work("temp_rigid_2d")},
-       {}},
-      {"_2D_Kinematic_Drag",
-       "_2D_IDraggable",
-       {"RigidBody2D"},
-       {{"snap_center", true, "false", kNoRange, "", "", true},
-        {"lerp_speed", true, "1.0", kUnit, "", "", false},
-        {"collide_layers", true, "0", kNoRange, "", "", true},
-        {"trigger_when_drag", true, "false", kNoRange, "", "", false},
-        {"drag_color", true, "[0.0,0.0,0.0,0.0]", kNoRange, "", "", false},
-        {"sprite_rend", true, "null", kNoRange, "Optional",
-         "if this null , The sprite renderer on this gameobject will be picked", false},
-        work("_rigid_2d"),
-        work("coll"),
-        work("sp_rend"),
-        work("offset"),
-        work("old_freeze_rotation"),
-        work("old_trigger"),
-        work("old_kinematic"),
-        work("old_position"),
-        work("old_color"),
-        work("is_collided")},
-       with_init},
-      {"_2D_Hinge_Drag",
-       "_2D_IDraggable",
-       {"RigidBody2D"},
-       {{"no_rotation", true, "false", kNoRange, "", "", true},
-        {"snap_center", true, "false", kNoRange, "", "", false},
-        {"lerp_speed", true, "1.0", kUnit, "", "", false},
-        {"velocity_SlowDown", true, "1.0", kNoRange, "Optional",
-         "after drag stop , slow down the rigidbody velocity", false},
-        {"ang_velocity_SlowDown", true, "1.0", kNoRange, "",
-         "after drag stop , slow down the rigidbody angular velocity", false},
-        work("_hinge_j2d"),
-        work("_rigid_2d"),
-        work("old_freeze_rotation"),
-        work("old_kinematic")},
-       with_init},
-  };
-}
+using p2d::testing::ExpectedOperation;
+using p2d::testing::ExpectedType;
+using p2d::testing::working;
 
 TEST(DragRegistry, FieldsDefaultsEditorTextsAndOperations) {
-  const Registry& r = app::player_registry();
-  for (const TypeRow& row : spec_rows()) {
-    SCOPED_TRACE(row.name);
-    const TypeInfo* t = r.find(row.name);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->base_name, row.base);
-    EXPECT_EQ(t->required, row.required);
-    EXPECT_FALSE(t->runs_in_editor);
-    const auto defaults = type_defaults(r, *t);
-    ASSERT_EQ(t->fields.size(), row.fields.size());
-    for (std::size_t i = 0; i < row.fields.size(); ++i) {
-      const FieldRow& want = row.fields[i];
-      const FieldInfo& f = t->fields[i];
-      SCOPED_TRACE(want.name);
-      EXPECT_EQ(f.name, want.name);
-      EXPECT_EQ(f.stored, want.stored);
-      EXPECT_FALSE(f.hidden);
-      EXPECT_EQ(f.gap_before, 0);
-      EXPECT_EQ(f.blank_line_before, want.blank_line);
-      EXPECT_EQ(f.header, want.header);
-      EXPECT_EQ(f.tooltip, want.tooltip);
-      if (want.slider) {
-        ASSERT_TRUE(f.range.has_value());
-        EXPECT_TRUE(f.range->slider);
-        EXPECT_EQ(f.range->min, want.slider->first);
-        EXPECT_EQ(f.range->max, want.slider->second);
-      } else {
-        EXPECT_FALSE(f.range.has_value());
-      }
-      if (want.stored) {
-        ASSERT_TRUE(defaults.contains(want.name));
-        EXPECT_EQ(defaults[want.name].dump(), want.json_default);
-      } else {
-        EXPECT_FALSE(defaults.contains(want.name));
-      }
-    }
-    ASSERT_EQ(t->operations.size(), row.operations.size());
-    for (std::size_t i = 0; i < row.operations.size(); ++i) {
-      SCOPED_TRACE(row.operations[i].name);
-      EXPECT_EQ(t->operations[i].name, row.operations[i].name);
-      EXPECT_TRUE(t->operations[i].is_public);
-      EXPECT_EQ(t->operations[i].argument.has_value(), row.operations[i].has_argument);
-    }
-  }
+  const std::pair<float, float> unit{0.0f, 1.0f};
+  const std::vector<ExpectedOperation> contract = {
+      {"Update_Drag", "Vec2"}, {"Stop_Drag"}, {"Get_Lerp_Speed"}};
+  std::vector<ExpectedOperation> with_init = contract;
+  with_init.push_back({"Init"});
+  const std::vector<ExpectedType> types = {
+      {.name = "_2D_IDraggable", .operations = contract},
+      {.name = "_2D_Drag_Manager",
+       .required = {"Camera"},
+       .fields = {working("_camera"), working("rhit_2d"), working("screen_pos"),
+                  working("world_pos"), working("hit_point"), working("lerp_speed"),
+                  working("drag_object"), working("temp_rigid_2d")}},
+      {.name = "_2D_Kinematic_Drag",
+       .base = "_2D_IDraggable",
+       .required = {"RigidBody2D"},
+       .fields =
+           {{.name = "snap_center", .kind = "bool", .json_default = "false", .blank_line = true},
+            {.name = "lerp_speed", .kind = "float", .json_default = "1.0", .slider = unit},
+            {.name = "collide_layers",
+             .kind = "layer mask",
+             .json_default = "0",
+             .blank_line = true},
+            {.name = "trigger_when_drag", .kind = "bool", .json_default = "false"},
+            {.name = "drag_color", .kind = "colour", .json_default = "[0.0,0.0,0.0,0.0]"},
+            {.name = "sprite_rend",
+             .kind = "SpriteRenderer",
+             .json_default = "null",
+             .header = "Optional",
+             .tooltip = "if this null , The sprite renderer on this gameobject will be picked"},
+            working("_rigid_2d"),
+            working("coll"),
+            working("sp_rend"),
+            working("offset"),
+            working("old_freeze_rotation"),
+            working("old_trigger"),
+            working("old_kinematic"),
+            working("old_position"),
+            working("old_color"),
+            working("is_collided")},
+       .operations = with_init},
+      {.name = "_2D_Hinge_Drag",
+       .base = "_2D_IDraggable",
+       .required = {"RigidBody2D"},
+       .fields =
+           {{.name = "no_rotation", .kind = "bool", .json_default = "false", .blank_line = true},
+            {.name = "snap_center", .kind = "bool", .json_default = "false"},
+            {.name = "lerp_speed", .kind = "float", .json_default = "1.0", .slider = unit},
+            {.name = "velocity_SlowDown",
+             .kind = "float",
+             .json_default = "1.0",
+             .header = "Optional",
+             .tooltip = "after drag stop , slow down the rigidbody velocity"},
+            {.name = "ang_velocity_SlowDown",
+             .kind = "float",
+             .json_default = "1.0",
+             .tooltip = "after drag stop , slow down the rigidbody angular velocity"},
+            working("_hinge_j2d"),
+            working("_rigid_2d"),
+            working("old_freeze_rotation"),
+            working("old_kinematic")},
+       .operations = with_init},
+  };
+  for (const ExpectedType& t : types) p2d::testing::expect_registered(app::player_registry(), t);
 }
 
 // Every stored field set to a value other than its default: the loader gives it to the

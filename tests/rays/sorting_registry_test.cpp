@@ -2,6 +2,8 @@
 // in declaration order with their defaults and editor presentation, stored fields apart from
 // working state, its operation; and that a scene file sets, and the writer keeps, every stored
 // field.
+#include "registry_expectations.h"
+
 #include "app/registry.h"
 #include "platform/registry.h"
 #include "platform/scene_file.h"
@@ -17,52 +19,16 @@ TEST(SortingRegistry, FieldsDefaultsEditorTextsAndOperations) {
   const Registry& r = app::player_registry();
   // The query is a static class: nothing to add to an object.
   EXPECT_EQ(r.find("_2D_Zorvane"), nullptr);
-
-  const TypeInfo* t = r.find("Sorting_Raycast_Example");
-  ASSERT_NE(t, nullptr);
-  EXPECT_TRUE(t->base_name.empty());
-  EXPECT_TRUE(t->required.empty());
-  EXPECT_FALSE(t->runs_in_editor);
-  const auto defaults = type_defaults(r, *t);
-  struct Row {
-    const char* name;
-    bool stored;
-    const char* json_default;
-    const char* element_type;  // registered type a reference (or list entry) refers to
-  } rows[] = {
-      {"random_btn", true, "null", "UIButton"}, {"sprite_rends", true, "[]", "SpriteRenderer"},
-      {"text_meshes", true, "[]", "TextLabel"}, {"random", false, "", ""},
-      {"selected_collider", false, "", ""},
-  };
-  ASSERT_EQ(t->fields.size(), std::size(rows));
-  for (std::size_t i = 0; i < std::size(rows); ++i) {
-    const Row& want = rows[i];
-    const FieldInfo& f = t->fields[i];
-    SCOPED_TRACE(want.name);
-    EXPECT_EQ(f.name, want.name);
-    EXPECT_EQ(f.stored, want.stored);
-    EXPECT_FALSE(f.hidden);
-    EXPECT_FALSE(f.blank_line_before);
-    EXPECT_EQ(f.gap_before, 0);
-    EXPECT_EQ(f.header, "");
-    EXPECT_EQ(f.tooltip, "");
-    EXPECT_FALSE(f.range.has_value());
-    if (!want.stored) {
-      EXPECT_FALSE(defaults.contains(want.name));
-      continue;
-    }
-    ASSERT_TRUE(defaults.contains(want.name));
-    EXPECT_EQ(defaults[want.name].dump(), want.json_default);
-    const FieldType& ref = f.type.kind == FieldKind::List ? *f.type.element : f.type;
-    ASSERT_EQ(ref.kind, FieldKind::ComponentRef);
-    ASSERT_NE(ref.component_type, nullptr);
-    EXPECT_EQ(r.name_of(*ref.component_type), want.element_type);
-  }
   // Randomize is private: the button's click reaches it through the example's own callback.
-  ASSERT_EQ(t->operations.size(), 1u);
-  EXPECT_EQ(t->operations[0].name, "Randomize");
-  EXPECT_FALSE(t->operations[0].is_public);
-  EXPECT_FALSE(t->operations[0].argument.has_value());
+  p2d::testing::expect_registered(
+      r,
+      {.name = "Sorting_Raycast_Example",
+       .fields = {{.name = "random_btn", .kind = "UIButton", .json_default = "null"},
+                  {.name = "sprite_rends", .kind = "list of SpriteRenderer", .json_default = "[]"},
+                  {.name = "text_meshes", .kind = "list of TextLabel", .json_default = "[]"},
+                  p2d::testing::working("random"),
+                  p2d::testing::working("selected_collider")},
+       .operations = {{"Randomize", "", false}}});
 }
 
 TEST(SortingRegistry, SceneFilesSetEveryStoredField) {
