@@ -28,7 +28,13 @@ Collider2D* collider_of(const b2Fixture* f) {
 // reading it for every fixture a ray passes costs more than the ray. Two fixtures that share a
 // positive group always collide, which with the default category and mask bits (the layer sets
 // no others) every pair does anyway.
-int fixture_layer(const b2Fixture* f) { return f->GetFilterData().groupIndex; }
+// The group also carries whether a ray that starts inside the collider needs the layer's own
+// test (see ray_starts_in).
+constexpr int kCheckInside = 32;
+int fixture_layer(const b2Fixture* f) { return f->GetFilterData().groupIndex & 31; }
+int16 fixture_group(int layer, bool check_inside) {
+  return static_cast<int16>(layer | (check_inside ? kCheckInside : 0));
+}
 
 std::pair<std::uint64_t, std::uint64_t> pair_key(const Collider2D* a, const Collider2D* b) {
   return a->id() < b->id() ? std::make_pair(a->id(), b->id()) : std::make_pair(b->id(), a->id());
@@ -68,14 +74,11 @@ bool holds_point(const Collider2D& c, b2Vec2 p) {
   return false;
 }
 
-// holds_point for the collider of a fixture that a ray reports. A polygon or circle alone on its
-// body (every static collider, most bodies) Box2D has already skipped if it holds the origin;
-// this is tested on Box2D's own data, which the ray has just read, before the collider's.
+// holds_point for the collider of a fixture that a ray reports. A collider of one polygon or
+// circle Box2D has already skipped if it holds the origin; only edges and colliders of several
+// shapes are marked for the test, in the fixture's own data, which the ray has just read.
 bool ray_starts_in(const b2Fixture* f, b2Vec2 origin) {
-  const b2Body* body = f->GetBody();
-  if (f->GetType() != b2Shape::e_edge && body->GetFixtureList() == f && f->GetNext() == nullptr) {
-    return false;
-  }
+  if ((f->GetFilterData().groupIndex & kCheckInside) == 0) return false;
   return holds_point(*collider_of(f), origin);
 }
 
@@ -527,7 +530,9 @@ void Physics::rebuild_collider(Collider2D& c) {
       def.restitution = bounciness;
       def.isSensor = c.is_trigger_;
       def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-      def.filter.groupIndex = static_cast<int16>(o.layer());  // see fixture_layer
+      // See fixture_layer and ray_starts_in.
+      def.filter.groupIndex =
+          fixture_group(o.layer(), parts.size() > 1 || p.kind == ShapePart::Kind::Edge);
       c.fixtures_.push_back(body->CreateFixture(&def));
     }
   }
@@ -542,7 +547,7 @@ void Physics::object_layer_changed(SceneObject& o) {
     if (c == nullptr) continue;
     for (b2Fixture* f : c->fixtures_) {
       b2Filter filter = f->GetFilterData();
-      filter.groupIndex = static_cast<int16>(o.layer());
+      filter.groupIndex = fixture_group(o.layer(), (filter.groupIndex & kCheckInside) != 0);
       f->SetFilterData(filter);
     }
   }
