@@ -64,24 +64,24 @@ void Collider2D::set_offset(Vec2 offset) {
   shape_changed();
 }
 
+bool Collider2D::usable_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
+                              std::string& problem) const {
+  const bool ok = is_finite(frame.translation) && is_finite(frame.axis_x) &&
+                  is_finite(frame.axis_y) && build_parts(frame, out, problem);
+  if (ok && !out.empty()) return true;
+  if (problem.empty()) problem = "has no usable shape";
+  return false;
+}
+
 void Collider2D::on_validate() {
   // The shape as the physics would build it, in world units (a collider's own body is not known
   // while the scene is edited; the world frame gives the same sizes).
   const Transform& t = transform();
-  auto world = [&](Vec2 p) {
-    const Vec3 w = t.transform_point(Vec3(p, 0));
-    return Vec2{w.x, w.y};
-  };
-  ShapeFrame frame{};
-  frame.translation = world({0, 0});
-  frame.axis_x = world({1, 0}) - frame.translation;
-  frame.axis_y = world({0, 1}) - frame.translation;
+  const ShapeFrame frame =
+      ShapeFrame::of([&](Vec2 p) { return t.transform_point(Vec3(p, 0)).xy(); });
   std::vector<ShapePart> parts;
   std::string problem;
-  const bool ok = is_finite(frame.translation) && is_finite(frame.axis_x) &&
-                  is_finite(frame.axis_y) && build_parts(frame, parts, problem);
-  if (ok && !parts.empty()) return;
-  if (problem.empty()) problem = "has no usable shape";
+  if (usable_parts(frame, parts, problem)) return;
   scene().log().warning(object().path() + ": " + std::string(type_name()) + " " + problem +
                             "; it collides with nothing",
                         this);

@@ -5,13 +5,13 @@
 // transform reaches the physics by the next physics step (or query).
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/surface_material.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class b2Body;
 class b2Fixture;
@@ -34,13 +34,21 @@ struct ShapePart {
 
 // Maps points of the collider's object (local coordinates, scale included) into the body frame.
 struct ShapeFrame {
-  Vec3 origin_in_body;  // unused z kept for clarity of the mapping
   Vec2 axis_x;          // image of local (1, 0)
   Vec2 axis_y;          // image of local (0, 1)
   Vec2 translation;
   Vec2 map(Vec2 p) const { return translation + axis_x * p.x + axis_y * p.y; }
   // Factor for circle radii: the larger stretch of the two axes.
   float radius_scale() const;
+  // The frame of an affine map of local points (given as a function of a Vec2).
+  template <class Map>
+  static ShapeFrame of(Map to_frame) {
+    ShapeFrame f{};
+    f.translation = to_frame(Vec2{0, 0});
+    f.axis_x = to_frame(Vec2{1, 0}) - f.translation;
+    f.axis_y = to_frame(Vec2{0, 1}) - f.translation;
+    return f;
+  }
 };
 
 class Collider2D : public Component {
@@ -79,6 +87,10 @@ class Collider2D : public Component {
   // shape cannot be given to Box2D (too small, degenerate, too many points).
   virtual bool build_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
                            std::string& problem) const = 0;
+  // build_parts through a frame that may not be finite; false with `problem` never empty when
+  // there is no shape that Box2D could be given.
+  bool usable_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
+                    std::string& problem) const;
   const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
 
  protected:
@@ -94,8 +106,8 @@ class Collider2D : public Component {
   std::shared_ptr<SurfaceMaterial> material_;
   Vec2 offset_{};
 
-  RigidBody2D* body_ = nullptr;   // attached body, nullptr for static
-  b2Body* static_body_ = nullptr; // own static body when there is no rigid body
+  RigidBody2D* body_ = nullptr;    // attached body, nullptr for static
+  b2Body* static_body_ = nullptr;  // own static body when there is no rigid body
   std::vector<b2Fixture*> fixtures_;
   std::vector<ShapePart> parts_;
   bool attached_ = false;

@@ -431,21 +431,14 @@ void Physics::rebuild_collider(Collider2D& c) {
 
   // The affine map from the collider object's local points into the body frame.
   const b2Transform& xf = body->GetTransform();
-  auto to_body = [&](Vec2 local) {
+  const ShapeFrame frame = ShapeFrame::of([&](Vec2 local) {
     const Vec3 w = o.transform().transform_point(Vec3(local, 0));
     return from_b2(b2MulT(xf, b2Vec2(w.x, w.y)));
-  };
-  ShapeFrame frame{};
-  frame.translation = to_body({0, 0});
-  frame.axis_x = to_body({1, 0}) - frame.translation;
-  frame.axis_y = to_body({0, 1}) - frame.translation;
+  });
 
   std::vector<ShapePart> parts;
   std::string problem;
-  const bool ok = is_finite(frame.translation) && is_finite(frame.axis_x) &&
-                  is_finite(frame.axis_y) && c.build_parts(frame, parts, problem);
-  if (!ok || parts.empty()) {
-    if (problem.empty()) problem = "has no usable shape";
+  if (!c.usable_parts(frame, parts, problem)) {
     if (without_numbers(problem) != without_numbers(c.last_problem_)) {
       scene_->log().warning(o.path() + ": " + std::string(c.type_name()) + " " + problem +
                                 "; it collides with nothing until this changes",
