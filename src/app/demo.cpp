@@ -82,7 +82,8 @@ int run_demo(const DemoOptions& options, const Registry& registry, std::ostream&
     const RunResult r = run_headless(run, registry, err);
     status = std::max(status, r.status);
     rows.push_back({name, r.frames, r.status == 2 ? "did not load" : r.summary, r.seconds});
-    if (r.status != 2 && fs::is_regular_file(run.snapshot)) sheet.push_back({name, run.snapshot, {}});
+    if (r.status != 2 && fs::is_regular_file(run.snapshot))
+      sheet.push_back({name, run.snapshot, {}});
   }
 
   std::string error;
@@ -105,7 +106,8 @@ int run_demo(const DemoOptions& options, const Registry& registry, std::ostream&
     out << line << r.what << "\n";
     total += r.seconds;
   }
-  out << "\n" << rows.size() << (rows.size() == 1 ? " scene" : " scenes") << " in " << total
+  out << "\n"
+      << rows.size() << (rows.size() == 1 ? " scene" : " scenes") << " in " << total
       << " s; pictures in " << options.out << " (contact_sheet.png, NAME.png, NAME.gif)\n";
   return status;
 }

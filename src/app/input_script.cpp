@@ -1,14 +1,14 @@
 #include "app/input_script.h"
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
-
 #include "platform/camera.h"
 #include "platform/json_positions.h"
 #include "platform/scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace p2d::app {
 
@@ -124,8 +124,9 @@ bool parse_input_script(const std::string& text, const std::string& file_name, I
       long f = 0;
       if (r.frame(v, p, f)) out.frames = f;
     } else {
-      r.error(p, "unknown key '" + k + "'; an input script has format, version, units, frames, "
-                 "events");
+      r.error(p, "unknown key '" + k +
+                     "'; an input script has format, version, units, frames, "
+                     "events");
     }
   }
   if (root.contains("events")) {
@@ -157,8 +158,9 @@ bool parse_input_script(const std::string& text, const std::string& file_name, I
             add(out, frame, InputEvent::Kind::PointerDown, world, at, has_at);
             add(out, frame, InputEvent::Kind::PointerUp, world, at, has_at);
           } else {
-            r.error(p + "/pointer", "a pointer event is \"move\", \"press\", \"release\" or "
-                                    "\"click\"");
+            r.error(p + "/pointer",
+                    "a pointer event is \"move\", \"press\", \"release\" or "
+                    "\"click\"");
           }
         } else if (e.contains("drag")) {
           // {"frame": 10, "drag": {"from": [x, y], "to": [x, y], "frames": 30}}: press at
@@ -170,7 +172,8 @@ bool parse_input_script(const std::string& text, const std::string& file_name, I
             r.error(p + "/drag", "a drag is {\"from\": [x, y], \"to\": [x, y], \"frames\": n}");
             continue;
           }
-          if (!r.point(d["from"], p + "/drag/from", from) || !r.point(d["to"], p + "/drag/to", to) ||
+          if (!r.point(d["from"], p + "/drag/from", from) ||
+              !r.point(d["to"], p + "/drag/to", to) ||
               !r.frame(d["frames"], p + "/drag/frames", n)) {
             continue;
           }
@@ -182,13 +185,15 @@ bool parse_input_script(const std::string& text, const std::string& file_name, I
           }
           add(out, frame + n + 1, InputEvent::Kind::PointerUp, world, to, true);
         } else if (e.contains("key") || e.contains("key_down") || e.contains("key_up")) {
-          const char* field = e.contains("key") ? "key" : e.contains("key_down") ? "key_down"
-                                                                                 : "key_up";
+          const char* field = e.contains("key")        ? "key"
+                              : e.contains("key_down") ? "key_down"
+                                                       : "key_up";
           const json& kj = e[field];
           const auto key = kj.is_string() ? key_from_name(kj.get<std::string>()) : std::nullopt;
           if (!key) {
-            r.error(p + "/" + field, "unknown key name; keys are letters, digits, Space, Enter, "
-                                     "Escape, Tab, Backspace, Left, Right, Up, Down, F1 to F12");
+            r.error(p + "/" + field,
+                    "unknown key name; keys are letters, digits, Space, Enter, "
+                    "Escape, Tab, Backspace, Left, Right, Up, Down, F1 to F12");
             continue;
           }
           if (std::string(field) != "key_up") {

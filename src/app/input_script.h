@@ -2,12 +2,12 @@
 // world units) and key presses, by frame, that drives a headless run exactly like a player would.
 #pragma once
 
+#include "platform/input.h"
+#include "platform/scene_file.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "platform/input.h"
-#include "platform/scene_file.h"
 
 namespace p2d::app {
 

@@ -1,18 +1,18 @@
 // puzzle2d: the player. Runs scenes headless (run), in a window (play), the demo gallery (demo,
 // also what a bare `puzzle2d` does), and the designer's tools (validate, components, schema).
 // Exit status: 0 success, 1 the run failed, 2 bad arguments or a bad file.
-#include <cstdio>
-#include <iostream>
-#include <string>
-#include <vector>
-
-#include <CLI/CLI.hpp>
-
 #include "app/demo.h"
 #include "app/play.h"
 #include "app/registry.h"
 #include "app/run.h"
 #include "app/tools.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
   RunOptions run;
   auto* run_cmd = cli.add_subcommand("run", "Run a scene headless, repeatably");
   run_cmd->add_option("scene", run.scene, "Scene file (.json)")->required();
-  run_cmd->add_option("--frames", run.frames,
-                      "Frames to run (default: the input script's \"frames\", else 300)")
+  run_cmd
+      ->add_option("--frames", run.frames,
+                   "Frames to run (default: the input script's \"frames\", else 300)")
       ->check(CLI::NonNegativeNumber);
   run_cmd->add_option("--dt", run.dt, "Seconds per frame (default 1/60)")
       ->check(CLI::Range(0.0001f, 1.0f));
@@ -49,8 +50,9 @@ int main(int argc, char** argv) {
   PlayOptions play;
   auto* play_cmd = cli.add_subcommand("play", "Play a scene in a window");
   play_cmd->add_option("scene", play.scene, "Scene file (.json)")->required();
-  play_cmd->add_option("--frames", play.frames,
-                       "Quit after this many frames (for scripted checks; default: never)")
+  play_cmd
+      ->add_option("--frames", play.frames,
+                   "Quit after this many frames (for scripted checks; default: never)")
       ->check(CLI::NonNegativeNumber);
   play_cmd->add_option("--input", play.input, "Also feed this input script")
       ->check(CLI::ExistingFile);

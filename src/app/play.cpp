@@ -1,15 +1,15 @@
 #include "app/play.h"
 
+#include "app/input_script.h"
+#include "platform/painter/painter.h"
+#include "platform/scene_file.h"
+#include "platform/window/window.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <thread>
-
-#include "app/input_script.h"
-#include "platform/painter/painter.h"
-#include "platform/scene_file.h"
-#include "platform/window/window.h"
 
 namespace p2d::app {
 
@@ -59,8 +59,7 @@ int play_scene(const PlayOptions& o, const Registry& registry, std::ostream& err
 
   Window window;
   std::string error;
-  if (!window.open("puzzle2d - " + o.scene, scene->screen_width(), scene->screen_height(),
-                   error)) {
+  if (!window.open("puzzle2d - " + o.scene, scene->screen_width(), scene->screen_height(), error)) {
     err << "puzzle2d play: cannot open a window: " << error << "\n"
         << "Without a display, run the scene headless instead: puzzle2d run " << o.scene
         << " --snapshot out.png\n";
@@ -97,14 +96,29 @@ int play_scene(const PlayOptions& o, const Registry& registry, std::ostream& err
     }
     for (Key k : input.keys) {
       switch (k) {
-        case Key::R: reload = true; break;
-        case Key::G: paint.gizmos = !paint.gizmos; break;
-        case Key::C: paint.colliders = paint.contacts = !paint.colliders; break;
-        case Key::P: paused = !paused; break;
-        case Key::N: step = paused; break;
-        case Key::F12: shot = true; break;
-        case Key::Escape: quit = true; break;
-        default: break;
+        case Key::R:
+          reload = true;
+          break;
+        case Key::G:
+          paint.gizmos = !paint.gizmos;
+          break;
+        case Key::C:
+          paint.colliders = paint.contacts = !paint.colliders;
+          break;
+        case Key::P:
+          paused = !paused;
+          break;
+        case Key::N:
+          step = paused;
+          break;
+        case Key::F12:
+          shot = true;
+          break;
+        case Key::Escape:
+          quit = true;
+          break;
+        default:
+          break;
       }
     }
     input.keys.clear();

@@ -3,10 +3,10 @@
 // while paused, F12 screenshot, Escape quit.
 #pragma once
 
+#include "platform/registry.h"
+
 #include <iosfwd>
 #include <string>
-
-#include "platform/registry.h"
 
 namespace p2d::app {
 

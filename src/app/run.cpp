@@ -1,18 +1,18 @@
 #include "app/run.h"
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <ostream>
-#include <sstream>
-#include <unistd.h>
-
 #include "app/input_script.h"
 #include "app/trace.h"
 #include "platform/painter/gif_writer.h"
 #include "platform/painter/painter.h"
 #include "platform/rigid_body_2d.h"
 #include "platform/scene_file.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <unistd.h>
 
 namespace p2d::app {
 
@@ -22,7 +22,8 @@ namespace {
 // following the same timeline.
 class RunFrameInput final : public InputSource {
  public:
-  RunFrameInput(InputScript* script, const long* run_frame) : script_(script), run_frame_(run_frame) {}
+  RunFrameInput(InputScript* script, const long* run_frame)
+      : script_(script), run_frame_(run_frame) {}
   void events_for_frame(long, std::vector<InputEvent>& out) override {
     const std::size_t first = out.size();
     if (script_ != nullptr) script_->events_for_frame(*run_frame_, out);

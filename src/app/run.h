@@ -2,12 +2,12 @@
 // trace it leaves. `puzzle2d run` and `puzzle2d demo` both use it.
 #pragma once
 
+#include "platform/registry.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
-
-#include "platform/registry.h"
 
 namespace p2d::app {
 
@@ -17,15 +17,15 @@ struct RunOptions {
   long frames = -1;         // -1: the script's "frames", else 300
   float dt = 1.0f / 60.0f;  // seconds per rendered frame
   std::optional<std::uint64_t> seed;
-  std::string snapshot;     // PNG of the last frame
-  std::string frames_dir;   // a PNG every `every` frames
+  std::string snapshot;    // PNG of the last frame
+  std::string frames_dir;  // a PNG every `every` frames
   long every = 10;
-  std::string gif;          // animated GIF of the run
-  long gif_every = 2;       // frames per GIF frame
-  std::string trace;        // JSON Lines trace
-  bool gizmos = false;      // draw gizmos in the pictures
-  bool colliders = false;   // draw collider outlines and contact points in the pictures
-  bool progress = false;    // show progress on the terminal
+  std::string gif;         // animated GIF of the run
+  long gif_every = 2;      // frames per GIF frame
+  std::string trace;       // JSON Lines trace
+  bool gizmos = false;     // draw gizmos in the pictures
+  bool colliders = false;  // draw collider outlines and contact points in the pictures
+  bool progress = false;   // show progress on the terminal
 };
 
 struct RunResult {
@@ -33,8 +33,8 @@ struct RunResult {
   // 2 a bad file (scene or input script that does not load).
   int status = 0;
   long frames = 0;
-  double seconds = 0;     // wall time of the run
-  std::string summary;    // one line: what happened
+  double seconds = 0;   // wall time of the run
+  std::string summary;  // one line: what happened
 };
 
 RunResult run_headless(const RunOptions& options, const Registry& registry, std::ostream& err);

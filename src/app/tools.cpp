@@ -1,11 +1,11 @@
 #include "app/tools.h"
 
-#include <algorithm>
-#include <ostream>
+#include "platform/scene_file.h"
 
 #include <nlohmann/json.hpp>
 
-#include "platform/scene_file.h"
+#include <algorithm>
+#include <ostream>
 
 namespace p2d::app {
 
@@ -53,11 +53,14 @@ std::string type_text(const FieldType& t, const Registry& reg) {
       const std::string n = t.component_type ? reg.name_of(*t.component_type) : "";
       return (n.empty() ? std::string("component") : n) + " reference (object path)";
     }
-    case FieldKind::ObjectRef: return "object reference (path)";
+    case FieldKind::ObjectRef:
+      return "object reference (path)";
     case FieldKind::Hook:
       return (t.hook_name.empty() ? std::string("EventHook") : t.hook_name) + " (listeners)";
-    case FieldKind::List: return "list of " + (t.element ? type_text(*t.element, reg) : "values");
-    default: return to_string(t.kind);
+    case FieldKind::List:
+      return "list of " + (t.element ? type_text(*t.element, reg) : "values");
+    default:
+      return to_string(t.kind);
   }
 }
 
@@ -156,12 +159,16 @@ ojson layer_schema() {
 
 ojson field_schema(const FieldType& t, const Registry& reg) {
   switch (t.kind) {
-    case FieldKind::Bool: return {{"type", "boolean"}};
-    case FieldKind::Int: return {{"type", "integer"}};
+    case FieldKind::Bool:
+      return {{"type", "boolean"}};
+    case FieldKind::Int:
+      return {{"type", "integer"}};
     case FieldKind::Float:
       return {{"oneOf", {{{"type", "number"}}, {{"enum", {"Infinity", "-Infinity"}}}}}};
-    case FieldKind::String: return {{"type", "string"}};
-    case FieldKind::Vec2: return number_array(2, "[x, y]");
+    case FieldKind::String:
+      return {{"type", "string"}};
+    case FieldKind::Vec2:
+      return number_array(2, "[x, y]");
     case FieldKind::Vec3:
       return {{"type", "array"},
               {"items", {{"type", "number"}}},
@@ -176,8 +183,10 @@ ojson field_schema(const FieldType& t, const Registry& reg) {
                  {"maxItems", 4}},
                 {{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}}}},
               {"description", "[r, g, b, a] from 0 to 1, or \"#rrggbb(aa)\""}};
-    case FieldKind::Rect: return number_array(4, "[x, y, width, height]");
-    case FieldKind::Quat: return number_array(4, "[x, y, z, w]");
+    case FieldKind::Rect:
+      return number_array(4, "[x, y, width, height]");
+    case FieldKind::Quat:
+      return number_array(4, "[x, y, z, w]");
     case FieldKind::LayerMask:
       return {{"oneOf",
                {{{"type", "integer"}, {"minimum", 0}, {"maximum", 4294967295ll}},
@@ -201,11 +210,13 @@ ojson field_schema(const FieldType& t, const Registry& reg) {
     }
     case FieldKind::MaterialRef:
       return {{"type", {"string", "null"}}, {"description", "a name from \"materials\""}};
-    case FieldKind::Hook: return {{"type", "array"}, {"items", {{"$ref", "#/$defs/listener"}}}};
+    case FieldKind::Hook:
+      return {{"type", "array"}, {"items", {{"$ref", "#/$defs/listener"}}}};
     case FieldKind::List:
       return {{"type", "array"},
               {"items", t.element ? field_schema(*t.element, reg) : ojson::object()}};
-    default: return ojson::object();
+    default:
+      return ojson::object();
   }
 }
 
@@ -256,7 +267,8 @@ std::string scene_schema(const Registry& registry) {
       {"rotation",
        {{"oneOf", {{{"type", "number"}}, number_array(3, "Euler degrees [x, y, z]")}},
         {"description", "degrees about z, or Euler degrees [x, y, z]"}}},
-      {"scale", {{"oneOf", {{{"type", "number"}}, field_schema(FieldType{FieldKind::Vec3}, registry)}}}},
+      {"scale",
+       {{"oneOf", {{{"type", "number"}}, field_schema(FieldType{FieldKind::Vec3}, registry)}}}},
       {"components", {{"type", "array"}, {"items", {{"$ref", "#/$defs/component"}}}}},
       {"children", {{"type", "array"}, {"items", {{"$ref", "#/$defs/object"}}}}}};
 
@@ -274,8 +286,10 @@ std::string scene_schema(const Registry& registry) {
           {"additionalProperties", false},
           {"properties",
            {{"gravity", number_array(2, "world units per second squared")},
-            {"fixed_step", {{"type", "number"}, {"minimum", 0.001}, {"maximum", 1}, {"default", 0.02}}},
-            {"max_steps_per_frame", {{"type", "integer"}, {"minimum", 1}, {"maximum", 100}, {"default", 8}}},
+            {"fixed_step",
+             {{"type", "number"}, {"minimum", 0.001}, {"maximum", 1}, {"default", 0.02}}},
+            {"max_steps_per_frame",
+             {{"type", "integer"}, {"minimum", 1}, {"maximum", 100}, {"default", 8}}},
             {"layers",
              {{"type", "object"},
               {"propertyNames", {{"pattern", "^([0-9]|[12][0-9]|3[01])$"}}},

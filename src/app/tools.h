@@ -1,11 +1,11 @@
 // The player's tool commands: validate, components and schema.
 #pragma once
 
+#include "platform/registry.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
-
-#include "platform/registry.h"
 
 namespace p2d::app {
 

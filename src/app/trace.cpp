@@ -1,11 +1,11 @@
 #include "app/trace.h"
 
+#include "platform/line_renderer.h"
+#include "platform/sprite_renderer.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-
-#include "platform/line_renderer.h"
-#include "platform/sprite_renderer.h"
 
 namespace p2d::app {
 
@@ -36,11 +36,21 @@ void str(std::string& out, std::string_view s) {
   out += '"';
   for (char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char buf[8];
@@ -70,8 +80,7 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
   return true;
 }
 
-std::string TraceWriter::frame_line(Scene& scene, long frame, double time,
-                                    std::size_t first_log) {
+std::string TraceWriter::frame_line(Scene& scene, long frame, double time, std::size_t first_log) {
   std::string out;
   out.reserve(1024);
   out += "{\"frame\":";

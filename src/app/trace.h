@@ -3,10 +3,10 @@
 // and the log lines and hook calls of the frame. docs/trace.md describes it.
 #pragma once
 
+#include "platform/scene.h"
+
 #include <cstdio>
 #include <string>
-
-#include "platform/scene.h"
 
 namespace p2d::app {
 

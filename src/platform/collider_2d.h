@@ -34,8 +34,8 @@ struct ShapePart {
 
 // Maps points of the collider's object (local coordinates, scale included) into the body frame.
 struct ShapeFrame {
-  Vec2 axis_x;          // image of local (1, 0)
-  Vec2 axis_y;          // image of local (0, 1)
+  Vec2 axis_x;  // image of local (1, 0)
+  Vec2 axis_y;  // image of local (0, 1)
   Vec2 translation;
   Vec2 map(Vec2 p) const { return translation + axis_x * p.x + axis_y * p.y; }
   // Factor for circle radii: the larger stretch of the two axes.

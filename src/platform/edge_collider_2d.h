@@ -2,9 +2,9 @@
 // repeated at the end closes it into a loop.
 #pragma once
 
-#include <span>
-
 #include "platform/collider_2d.h"
+
+#include <span>
 
 namespace p2d {
 

@@ -230,9 +230,9 @@ void Physics::add_body(RigidBody2D& rb) {
   rb.apply_mass();
   // Joints waiting for a body get built. Built ones are left alone: rebuilding them would reset
   // their reference angle, and so shift their limits, whenever any body enters the scene.
-  joints_.erase(std::remove_if(joints_.begin(), joints_.end(),
-                               [](const Ref<HingeJoint2D>& j) { return !j; }),
-                joints_.end());
+  joints_.erase(
+      std::remove_if(joints_.begin(), joints_.end(), [](const Ref<HingeJoint2D>& j) { return !j; }),
+      joints_.end());
   for (const Ref<HingeJoint2D>& j : joints_) {
     if (!j->is_active()) mark_joint_dirty(*j);
   }

@@ -3,9 +3,9 @@
 // triangles.
 #pragma once
 
-#include <span>
-
 #include "platform/collider_2d.h"
+
+#include <span>
 
 namespace p2d {
 

@@ -1,14 +1,15 @@
 // The painter against real scene files: pixels at known places, images, several cameras, and the
 // files it writes (PNG, GIF, contact sheets).
+#include "platform/painter/painter.h"
+
 #include "platform/painter/contact_sheet.h"
 #include "platform/painter/gif_writer.h"
-#include "platform/painter/painter.h"
 #include "platform/scene_file.h"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <gif_lib.h>
 #include <string>
 #include <unistd.h>
 
@@ -67,8 +68,8 @@ TEST(Painter, SpritesInSortingOrder) {
     std::string red_extra, blue_extra;
     std::uint32_t top;
   } cases[] = {
-      {"higher layer wins over a higher order", R"(, "sorting_layer": "Front", "sorting_order": -5)",
-       R"(, "sorting_order": 100)", 0xFF0000},
+      {"higher layer wins over a higher order",
+       R"(, "sorting_layer": "Front", "sorting_order": -5)", R"(, "sorting_order": 100)", 0xFF0000},
       {"same layer: higher order on top", R"(, "sorting_order": 2)", R"(, "sorting_order": 1)",
        0xFF0000},
       {"lower layer under", R"(, "sorting_layer": "Back")", "", 0x0000FF},
@@ -79,8 +80,8 @@ TEST(Painter, SpritesInSortingOrder) {
     // Red is created first, so that only the sorting keys can put it on top.
     Painted p = paint(scene_text(sprite("red", "[0, 0]", "#ff0000", c.red_extra) + ",\n" +
                                  sprite("blue", "[1, 1]", "#0000ff", c.blue_extra)));
-    EXPECT_EQ(rgb(p.painter.pixel(105, 45)), c.top);  // world (0.5, 0.5): both sprites
-    EXPECT_EQ(rgb(p.painter.pixel(85, 65)), 0xFF0000u);  // world (-1.5, -1.5): red only
+    EXPECT_EQ(rgb(p.painter.pixel(105, 45)), c.top);      // world (0.5, 0.5): both sprites
+    EXPECT_EQ(rgb(p.painter.pixel(85, 65)), 0xFF0000u);   // world (-1.5, -1.5): red only
     EXPECT_EQ(rgb(p.painter.pixel(125, 25)), 0x0000FFu);  // world (2.5, 2.5): blue only
     EXPECT_EQ(rgb(p.painter.pixel(5, 5)), 0u);            // background
   }
@@ -110,8 +111,8 @@ TEST(Painter, LineEndsInWorldAndLocalSpace) {
 
 TEST(Painter, SecondCameraDrawsIntoItsViewport) {
   // The second camera looks at x = 100 and covers the top-right quarter of the screen.
-  const std::string objects = sprite("near", "[0, 0]", "#ff0000") + ",\n" +
-                              sprite("far", "[100, 0]", "#00ff00") + R"(,
+  const std::string objects =
+      sprite("near", "[0, 0]", "#ff0000") + ",\n" + sprite("far", "[100, 0]", "#00ff00") + R"(,
     {"name": "inset", "position": [100, 0, -10],
      "components": [{"type": "Camera", "orthographic_size": 2.5, "depth": 1,
                      "viewport": [0.5, 0.5, 0.5, 0.5]}]})";
@@ -159,8 +160,8 @@ TEST(Painter, SameSceneGivesTheSamePixelsAndPngRoundTrips) {
   const PixelImage a = first.painter.snapshot();
   EXPECT_EQ(a.pixels, second.painter.snapshot().pixels);
 
-  const fs::path file = fs::temp_directory_path() / ("p2d_roundtrip_" + std::to_string(getpid()) +
-                                                     ".png");
+  const fs::path file =
+      fs::temp_directory_path() / ("p2d_roundtrip_" + std::to_string(getpid()) + ".png");
   std::string error;
   ASSERT_TRUE(first.painter.write_png(file.string(), error)) << error;
   PixelImage back;
@@ -216,10 +217,11 @@ TEST(GifWriter, FramesReadBackWithGiflib) {
 
 TEST(ContactSheet, ThumbnailsInAGrid) {
   Painted p = paint(scene_text(sprite("a", "[0, 0]", "#ff0000")));
-  const fs::path file = fs::temp_directory_path() / ("p2d_sheet_" + std::to_string(getpid()) +
-                                                     ".png");
+  const fs::path file =
+      fs::temp_directory_path() / ("p2d_sheet_" + std::to_string(getpid()) + ".png");
   std::vector<SheetEntry> entries;
-  for (int i = 0; i < 4; ++i) entries.push_back({"scene " + std::to_string(i), "", p.painter.snapshot()});
+  for (int i = 0; i < 4; ++i)
+    entries.push_back({"scene " + std::to_string(i), "", p.painter.snapshot()});
   std::string error;
   SheetLayout layout;
   layout.columns = 3;
@@ -227,7 +229,7 @@ TEST(ContactSheet, ThumbnailsInAGrid) {
   ASSERT_TRUE(write_contact_sheet(entries, file.string(), error, layout)) << error;
   PixelImage sheet;
   ASSERT_TRUE(read_png(file.string(), sheet, error)) << error;
-  EXPECT_GE(sheet.width, 300);  // three thumbnails of 100 in a row
+  EXPECT_GE(sheet.width, 300);   // three thumbnails of 100 in a row
   EXPECT_GE(sheet.height, 100);  // two rows of 50
   fs::remove(file);
 

@@ -5,9 +5,9 @@
 #include "platform/circle_collider_2d.h"
 #include "platform/hinge_joint_2d.h"
 #include "platform/physics.h"
-#include "platform/surface_material.h"
 #include "platform/rigid_body_2d.h"
 #include "platform/sprite_renderer.h"
+#include "platform/surface_material.h"
 
 #include <gtest/gtest.h>
 
@@ -158,8 +158,7 @@ TEST(SceneFile, HooksNameObjectsComponentsAndOperations) {
        "did you mean 'Press'"},
       {R"({"object": "t", "component": "Camera", "operation": "Press"})", "/operation",
        "Camera has no operation"},
-      {R"({"object": "t", "component": "Button", "operation": "_Reset"})", "/operation",
-       "private"},
+      {R"({"object": "t", "component": "Button", "operation": "_Reset"})", "/operation", "private"},
       {R"({"object": "t", "component": "Button", "operation": "Add", "argument": "ten"})",
        "/argument", "expected int"},
       {R"({"object": "t", "component": "Button", "operation": "Press", "argument": 1})",

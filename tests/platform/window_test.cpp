@@ -25,13 +25,13 @@ TEST(WindowMapping, FitKeepsAspectAndCentres) {
     Rect want;
   };
   const Case cases[] = {
-      {64, 32, 64, 32, {0, 0, 64, 32}},        // same size
-      {64, 32, 128, 64, {0, 0, 128, 64}},      // scaled up, no bars
-      {64, 32, 200, 50, {50, 0, 100, 50}},     // bars left and right
-      {64, 32, 64, 100, {0, 34, 64, 32}},      // bars top and bottom
-      {64, 32, 32, 32, {0, 8, 32, 16}},        // scaled down
-      {64, 32, 0, 0, {}},                      // minimised window
-      {0, 32, 64, 32, {}},                     // no image
+      {64, 32, 64, 32, {0, 0, 64, 32}},     // same size
+      {64, 32, 128, 64, {0, 0, 128, 64}},   // scaled up, no bars
+      {64, 32, 200, 50, {50, 0, 100, 50}},  // bars left and right
+      {64, 32, 64, 100, {0, 34, 64, 32}},   // bars top and bottom
+      {64, 32, 32, 32, {0, 8, 32, 16}},     // scaled down
+      {64, 32, 0, 0, {}},                   // minimised window
+      {0, 32, 64, 32, {}},                  // no image
   };
   for (const Case& c : cases) {
     const Rect r = fit_image(c.iw, c.ih, c.ww, c.wh);
@@ -54,14 +54,14 @@ TEST(WindowMapping, WindowPointsToBottomLeftImagePixels) {
       {200, 50, {150, 50}, {64, 0}},
       {200, 50, {100, 25}, {32, 16}},
       {200, 50, {75, 12.5f}, {16, 24}},
-      {200, 50, {10, 25}, {0, 16}},     // on the left bar: clamped
-      {200, 50, {190, -5}, {64, 32}},   // right bar, above the window
+      {200, 50, {10, 25}, {0, 16}},    // on the left bar: clamped
+      {200, 50, {190, -5}, {64, 32}},  // right bar, above the window
       // Bars top and bottom: the image is 64x32 at y = 34.
       {64, 100, {32, 34}, {32, 32}},
       {64, 100, {32, 66}, {32, 0}},
       {64, 100, {16, 42}, {16, 24}},
-      {64, 100, {0, 0}, {0, 32}},       // top bar
-      {64, 100, {70, 100}, {64, 0}},    // bottom bar, right of the window
+      {64, 100, {0, 0}, {0, 32}},     // top bar
+      {64, 100, {70, 100}, {64, 0}},  // bottom bar, right of the window
       // Scaled down by two.
       {32, 16, {8, 4}, {16, 24}},
       // A minimised window maps everything to the origin rather than dividing by zero.
@@ -69,10 +69,10 @@ TEST(WindowMapping, WindowPointsToBottomLeftImagePixels) {
   };
   for (const Case& c : cases) {
     const Vec2 p = window_to_image(c.window, 64, 32, c.ww, c.wh);
-    EXPECT_FLOAT_EQ(p.x, c.image.x) << c.ww << "x" << c.wh << " at " << c.window.x << ","
-                                    << c.window.y;
-    EXPECT_FLOAT_EQ(p.y, c.image.y) << c.ww << "x" << c.wh << " at " << c.window.x << ","
-                                    << c.window.y;
+    EXPECT_FLOAT_EQ(p.x, c.image.x)
+        << c.ww << "x" << c.wh << " at " << c.window.x << "," << c.window.y;
+    EXPECT_FLOAT_EQ(p.y, c.image.y)
+        << c.ww << "x" << c.wh << " at " << c.window.x << "," << c.window.y;
   }
 }
 
@@ -82,14 +82,30 @@ TEST(WindowMapping, SdlKeycodesToKeys) {
     Key key;
   };
   const Case cases[] = {
-      {SDLK_a, Key::A},          {SDLK_m, Key::M},          {SDLK_z, Key::Z},
-      {SDLK_0, Key::Num0},       {SDLK_5, Key::Num5},       {SDLK_9, Key::Num9},
-      {SDLK_F1, Key::F1},        {SDLK_F10, Key::F10},      {SDLK_F12, Key::F12},
-      {SDLK_SPACE, Key::Space},  {SDLK_RETURN, Key::Enter}, {SDLK_KP_ENTER, Key::Enter},
-      {SDLK_ESCAPE, Key::Escape}, {SDLK_TAB, Key::Tab},     {SDLK_BACKSPACE, Key::Backspace},
-      {SDLK_LEFT, Key::Left},    {SDLK_RIGHT, Key::Right},  {SDLK_UP, Key::Up},
-      {SDLK_DOWN, Key::Down},    {SDLK_F13, Key::Unknown},  {SDLK_LSHIFT, Key::Unknown},
-      {SDLK_KP_1, Key::Unknown}, {SDLK_UNKNOWN, Key::Unknown}, {SDLK_DELETE, Key::Unknown},
+      {SDLK_a, Key::A},
+      {SDLK_m, Key::M},
+      {SDLK_z, Key::Z},
+      {SDLK_0, Key::Num0},
+      {SDLK_5, Key::Num5},
+      {SDLK_9, Key::Num9},
+      {SDLK_F1, Key::F1},
+      {SDLK_F10, Key::F10},
+      {SDLK_F12, Key::F12},
+      {SDLK_SPACE, Key::Space},
+      {SDLK_RETURN, Key::Enter},
+      {SDLK_KP_ENTER, Key::Enter},
+      {SDLK_ESCAPE, Key::Escape},
+      {SDLK_TAB, Key::Tab},
+      {SDLK_BACKSPACE, Key::Backspace},
+      {SDLK_LEFT, Key::Left},
+      {SDLK_RIGHT, Key::Right},
+      {SDLK_UP, Key::Up},
+      {SDLK_DOWN, Key::Down},
+      {SDLK_F13, Key::Unknown},
+      {SDLK_LSHIFT, Key::Unknown},
+      {SDLK_KP_1, Key::Unknown},
+      {SDLK_UNKNOWN, Key::Unknown},
+      {SDLK_DELETE, Key::Unknown},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(key_from_sdl_keycode(c.code), c.key) << SDL_GetKeyName(c.code);
@@ -172,8 +188,7 @@ SDL_Event mouse_motion(int x, int y, Uint32 which = 0) {
   return e;
 }
 
-SDL_Event mouse_button(bool down, int x, int y, Uint8 button = SDL_BUTTON_LEFT,
-                       Uint32 which = 0) {
+SDL_Event mouse_button(bool down, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
   SDL_Event e{};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.which = which;
@@ -250,7 +265,9 @@ TEST_F(DummyWindow, PresentShowsTheImageLetterboxed) {
   std::vector<std::uint32_t> px = read_back(w, h);
   ASSERT_EQ(w, 64);
   ASSERT_EQ(h, 32);
-  const auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)] | 0xFF000000u; };
+  const auto at = [&](int x, int y) {
+    return px[static_cast<std::size_t>(y * w + x)] | 0xFF000000u;
+  };
   EXPECT_EQ(at(5, 0), 0xFF00FF00u);
   EXPECT_EQ(at(5, 20), 0xFFFF0000u);
   EXPECT_EQ(at(60, 20), 0xFF0000FFu);
@@ -273,7 +290,8 @@ TEST_F(DummyWindow, PresentShowsTheImageLetterboxed) {
   push(mouse_motion(0, 5));
   ASSERT_TRUE(window_.poll(ev));
   EXPECT_FALSE(ev.resized);
-  expect_events(next_frame(), {{Kind::PointerMove, {8.5f, 26.5f}}, {Kind::PointerMove, {0, 26.5f}}});
+  expect_events(next_frame(),
+                {{Kind::PointerMove, {8.5f, 26.5f}}, {Kind::PointerMove, {0, 26.5f}}});
 
   // A frame of another size becomes the image the pointer refers to.
   std::vector<std::uint32_t> small(16 * 8, 0xFF808080u);
@@ -292,24 +310,24 @@ TEST_F(DummyWindow, PresentShowsTheImageLetterboxed) {
 TEST_F(DummyWindow, InjectedEventsComeOutInOrderInImagePixels) {
   push(mouse_motion(10, 5));
   push(mouse_button(true, 10, 5));
-  push(mouse_button(true, 12, 6, SDL_BUTTON_RIGHT));    // other buttons: ignored
-  push(mouse_motion(11, 5, SDL_TOUCH_MOUSEID));         // made up from a touch: ignored
+  push(mouse_button(true, 12, 6, SDL_BUTTON_RIGHT));  // other buttons: ignored
+  push(mouse_motion(11, 5, SDL_TOUCH_MOUSEID));       // made up from a touch: ignored
   push(mouse_button(false, 12, 6, SDL_BUTTON_RIGHT));
   push(mouse_button(false, 20, 31));
   push(key(true, SDLK_r));
-  push(key(true, SDLK_r, 1));  // repeat: ignored
+  push(key(true, SDLK_r, 1));    // repeat: ignored
   push(key(true, SDLK_LSHIFT));  // no such key: dropped
   push(key(false, SDLK_r));
   push(finger(SDL_FINGERDOWN, 1, 0.25f, 0.5f));
   push(mouse_button(true, 16, 16, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));  // ignored
-  push(mouse_motion(3, 3));                            // the finger holds the pointer: ignored
-  push(finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f));         // second finger: ignored
+  push(mouse_motion(3, 3));                     // the finger holds the pointer: ignored
+  push(finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f));  // second finger: ignored
   push(finger(SDL_FINGERMOTION, 2, 0.8f, 0.8f));
   push(finger(SDL_FINGERMOTION, 1, 0.5f, 0.25f));
   push(finger(SDL_FINGERUP, 2, 0.8f, 0.8f));
-  push(finger(SDL_FINGERUP, 1, 1.2f, -0.1f));          // outside: clamped
+  push(finger(SDL_FINGERUP, 1, 1.2f, -0.1f));                             // outside: clamped
   push(mouse_button(false, 16, 16, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));  // ignored
-  push(finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f, SDL_MOUSE_TOUCHID));  // made up from the mouse
+  push(finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f, SDL_MOUSE_TOUCHID));         // made up from the mouse
   WindowEvents ev;
   ASSERT_TRUE(window_.poll(ev));
   EXPECT_FALSE(ev.quit_requested);
@@ -354,7 +372,7 @@ TEST_F(DummyWindow, LosingFocusLetsGoOfThePointer) {
   push(mouse_button(true, 10, 5));
   push(window_event(id() + 1, SDL_WINDOWEVENT_FOCUS_LOST));  // another window: ignored
   push(window_event(id(), SDL_WINDOWEVENT_FOCUS_LOST));
-  push(mouse_button(false, 10, 5));  // the button was let go already
+  push(mouse_button(false, 10, 5));                      // the button was let go already
   push(window_event(id(), SDL_WINDOWEVENT_FOCUS_LOST));  // nothing held: nothing
   WindowEvents ev;
   ASSERT_TRUE(window_.poll(ev));

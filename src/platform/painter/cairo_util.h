@@ -6,7 +6,6 @@
 #include "platform/painter/painter.h"
 
 #include <cairo.h>
-
 #include <memory>
 #include <string>
 

@@ -34,8 +34,8 @@ bool write_contact_sheet(const std::vector<SheetEntry>& entries, const std::stri
     SurfacePtr s;
     if (!e.image.empty()) {
       if (e.image.width <= 0 || e.image.height <= 0 ||
-          e.image.pixels.size() != static_cast<std::size_t>(e.image.width) *
-                                       static_cast<std::size_t>(e.image.height)) {
+          e.image.pixels.size() !=
+              static_cast<std::size_t>(e.image.width) * static_cast<std::size_t>(e.image.height)) {
         error = "cannot write \"" + path + "\": the picture of \"" + e.label +
                 "\" does not match its size";
         return false;
@@ -51,8 +51,8 @@ bool write_contact_sheet(const std::vector<SheetEntry>& entries, const std::stri
     }
     const int w = cairo_image_surface_get_width(s.get());
     const int h = cairo_image_surface_get_height(s.get());
-    heights.push_back(std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * thumb_w /
-                                                              std::max(1, w)))));
+    heights.push_back(std::max(
+        1, static_cast<int>(std::lround(static_cast<double>(h) * thumb_w / std::max(1, w)))));
     pictures.push_back(std::move(s));
   }
 
@@ -76,8 +76,8 @@ bool write_contact_sheet(const std::vector<SheetEntry>& entries, const std::stri
 
   SurfacePtr sheet = make_surface(sheet_w, sheet_h);
   if (cairo_surface_status(sheet.get()) != CAIRO_STATUS_SUCCESS) {
-    error = "cannot write \"" + path + "\": " +
-            cairo_status_to_string(cairo_surface_status(sheet.get()));
+    error = "cannot write \"" + path +
+            "\": " + cairo_status_to_string(cairo_surface_status(sheet.get()));
     return false;
   }
   ContextPtr owner(cairo_create(sheet.get()));
@@ -114,8 +114,8 @@ bool write_contact_sheet(const std::vector<SheetEntry>& entries, const std::stri
     cairo_font_extents_t fe;
     cairo_font_extents(cr, &fe);
     cairo_set_source_rgb(cr, 0.85, 0.85, 0.88);
-    cairo_move_to(cr, x + 2, y + thumb_h + (kLabelHeight - (fe.ascent + fe.descent)) * 0.5 +
-                                 fe.ascent);
+    cairo_move_to(cr, x + 2,
+                  y + thumb_h + (kLabelHeight - (fe.ascent + fe.descent)) * 0.5 + fe.ascent);
     cairo_show_text(cr, entries[i].label.c_str());
     cairo_restore(cr);
   }

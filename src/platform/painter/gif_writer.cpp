@@ -2,12 +2,11 @@
 
 #include "platform/painter/painter.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <gif_lib.h>
 #include <unordered_map>
 #include <vector>
 
@@ -19,7 +18,7 @@ constexpr int kPaletteSize = 256;
 constexpr int kCubeLevels = 6;  // 0, 51, ..., 255 per channel
 constexpr int kCubeSize = kCubeLevels * kCubeLevels * kCubeLevels;
 constexpr int kFrequentColors = kPaletteSize - kCubeSize;  // 40
-constexpr int kMaxSide = 65535;                           // a GIF stores sizes in 16 bits
+constexpr int kMaxSide = 65535;                            // a GIF stores sizes in 16 bits
 
 std::string gif_error(int code) {
   const char* s = GifErrorString(code);
@@ -49,10 +48,10 @@ struct GifWriter::State {
   int frames = 0;
   bool header_written = false;
 
-  std::array<std::uint32_t, kPaletteSize> palette{};  // 0x00RRGGBB
+  std::array<std::uint32_t, kPaletteSize> palette{};      // 0x00RRGGBB
   std::unordered_map<std::uint32_t, std::uint8_t> exact;  // palette colour to its index
-  std::vector<std::int16_t> nearest;  // by 15-bit colour; -1 until looked up
-  std::vector<std::uint32_t> rgb;     // the current frame, scaled, 0x00RRGGBB
+  std::vector<std::int16_t> nearest;                      // by 15-bit colour; -1 until looked up
+  std::vector<std::uint32_t> rgb;                         // the current frame, scaled, 0x00RRGGBB
   std::vector<std::uint8_t> indices, previous;
 
   void build_palette() {
@@ -91,7 +90,8 @@ struct GifWriter::State {
   std::uint8_t index_of(std::uint32_t c) {
     const auto e = exact.find(c);
     if (e != exact.end()) return e->second;
-    const std::uint32_t key = ((c >> 19) & 0x1F) << 10 | ((c >> 11) & 0x1F) << 5 | ((c >> 3) & 0x1F);
+    const std::uint32_t key =
+        ((c >> 19) & 0x1F) << 10 | ((c >> 11) & 0x1F) << 5 | ((c >> 3) & 0x1F);
     std::int16_t& cached = nearest[key];
     if (cached < 0) {
       // The centre of the 15-bit cell stands for every colour in it.
@@ -250,8 +250,8 @@ bool GifWriter::add_frame(const unsigned char* argb, int width, int height, int 
       const auto area = static_cast<std::uint32_t>(n * n);
       const auto avg = [area](std::uint32_t v) { return (v + area / 2) / area; };
       s.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
-            static_cast<std::size_t>(x)] = n == 1 ? r << 16 | g << 8 | b
-                                                  : avg(r) << 16 | avg(g) << 8 | avg(b);
+            static_cast<std::size_t>(x)] =
+          n == 1 ? r << 16 | g << 8 | b : avg(r) << 16 | avg(g) << 8 | avg(b);
     }
   }
 
@@ -308,8 +308,9 @@ bool GifWriter::add_frame(const unsigned char* argb, int width, int height, int 
     return fail(error, gif_error(s.gif->Error));
   }
   for (int y = y0; y <= y1; ++y) {
-    GifPixelType* line = &s.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
-                                    static_cast<std::size_t>(x0)];
+    GifPixelType* line =
+        &s.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                   static_cast<std::size_t>(x0)];
     if (EGifPutLine(s.gif, line, x1 - x0 + 1) == GIF_ERROR) {
       return fail(error, gif_error(s.gif->Error));
     }

@@ -163,7 +163,8 @@ bool write_png(const PixelImage& image, const std::string& path, std::string& er
   }
   SurfacePtr s = surface_of(image);
   if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) {
-    error = "cannot write \"" + path + "\": " + cairo_status_to_string(cairo_surface_status(s.get()));
+    error =
+        "cannot write \"" + path + "\": " + cairo_status_to_string(cairo_surface_status(s.get()));
     return false;
   }
   return write_surface_png(s.get(), path, error);
@@ -396,10 +397,8 @@ void draw_line(cairo_t* cr, const View& v, const LineRenderer& line,
       continue;
     }
     cairo_pattern_t* g = cairo_pattern_create_linear(px[i].x, px[i].y, px[i + 1].x, px[i + 1].y);
-    cairo_pattern_add_color_stop_rgba(g, 0, clamp01(a.r), clamp01(a.g), clamp01(a.b),
-                                      clamp01(a.a));
-    cairo_pattern_add_color_stop_rgba(g, 1, clamp01(b.r), clamp01(b.g), clamp01(b.b),
-                                      clamp01(b.a));
+    cairo_pattern_add_color_stop_rgba(g, 0, clamp01(a.r), clamp01(a.g), clamp01(a.b), clamp01(a.a));
+    cairo_pattern_add_color_stop_rgba(g, 1, clamp01(b.r), clamp01(b.g), clamp01(b.b), clamp01(b.a));
     cairo_pattern_set_extend(g, CAIRO_EXTEND_PAD);
     cairo_set_source(cr, g);
     cairo_pattern_destroy(g);

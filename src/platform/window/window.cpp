@@ -142,8 +142,8 @@ bool Window::open(const std::string& title, int width, int height, std::string& 
   int w = width, h = height;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    const Rect fit = fit_image(width, height, static_cast<float>(usable.w),
-                               static_cast<float>(usable.h));
+    const Rect fit =
+        fit_image(width, height, static_cast<float>(usable.w), static_cast<float>(usable.h));
     if (fit.width < static_cast<float>(w)) {
       w = std::max(1, static_cast<int>(fit.width));
       h = std::max(1, static_cast<int>(fit.height));
@@ -157,8 +157,8 @@ bool Window::open(const std::string& title, int width, int height, std::string& 
     return false;
   }
   sdl_->window_id = SDL_GetWindowID(sdl_->window);
-  sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1,
-                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  sdl_->renderer =
+      SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (sdl_->renderer == nullptr) {
     sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
   }
@@ -190,8 +190,7 @@ void Window::close() {
 
 void Window::present(const std::uint32_t* argb, int width, int height, int stride_bytes) {
   if (!sdl_ || argb == nullptr || width <= 0 || height <= 0 || stride_bytes < width * 4) return;
-  if (sdl_->texture == nullptr || sdl_->texture_width != width ||
-      sdl_->texture_height != height) {
+  if (sdl_->texture == nullptr || sdl_->texture_width != width || sdl_->texture_height != height) {
     if (sdl_->texture != nullptr) SDL_DestroyTexture(sdl_->texture);
     sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -253,9 +252,9 @@ std::uint32_t Window::sdl_window_id() const { return sdl_ ? sdl_->window_id : 0;
 
 void Window::add_pointer(InputEvent::Kind kind, Vec2 window_point) {
   InputEvent e{kind};
-  e.position = window_to_image(window_point, image_width_, image_height_,
-                               static_cast<float>(window_width()),
-                               static_cast<float>(window_height()));
+  e.position =
+      window_to_image(window_point, image_width_, image_height_, static_cast<float>(window_width()),
+                      static_cast<float>(window_height()));
   e.has_position = true;
   input_.add(e);
 }
@@ -266,7 +265,8 @@ void Window::handle(const SDL_Event& e, WindowEvents& out) {
     return Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
   };
   const auto finger_point = [this](const SDL_TouchFingerEvent& f) {
-    return Vec2{f.x * static_cast<float>(window_width()), f.y * static_cast<float>(window_height())};
+    return Vec2{f.x * static_cast<float>(window_width()),
+                f.y * static_cast<float>(window_height())};
   };
   const auto is_our_finger = [this](const SDL_TouchFingerEvent& f) {
     return owner_ == Owner::Finger && f.touchId == finger_touch_ && f.fingerId == finger_id_;
