@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,33 @@ TEST(Cli, SchemaIsJsonThatDescribesTheRegistry) {
       EXPECT_NE(text.find("\"" + t->name + "\""), std::string::npos) << t->name;
     }
   }
+}
+
+TEST(Run, PicturesOfEveryKthFrameAndTheLast) {
+  const fs::path out = temp_dir("frames");
+  RunOptions o;
+  o.scene = kFixtures + "tiny.json";
+  o.frames = 12;
+  o.every = 5;
+  o.frames_dir = (out / "frames").string();
+  o.snapshot = (out / "last.png").string();
+  o.gif = (out / "run.gif").string();
+  std::ostringstream err;
+  ASSERT_EQ(run_headless(o, player_registry(), err).status, 0) << err.str();
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(o.frames_dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"frame_00000.png", "frame_00005.png", "frame_00010.png"}));
+  PixelImage last;
+  std::string error;
+  ASSERT_TRUE(read_png(o.snapshot, last, error)) << error;
+  EXPECT_EQ(last.width, 320);
+  EXPECT_EQ(last.height, 180);
+  EXPECT_GT(fs::file_size(o.gif), 0u);
+  fs::remove_all(out);
 }
 
 TEST(Run, SameArgumentsGiveTheSameTrace) {
