@@ -1,20 +1,46 @@
 #include "app/tools.h"
 
+#include "app/input_script.h"
 #include "platform/scene_file.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <ostream>
 
 namespace p2d::app {
 
 using ojson = nlohmann::ordered_json;
 
+namespace {
+
+// Whether the file says it is an input script: a first "format" of "puzzle2d-input". Anything
+// else (a scene, a broken file) is checked as a scene, which reports what is wrong with it.
+bool is_input_script(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  return j.is_object() && j.contains("format") && j["format"] == "puzzle2d-input";
+}
+
+}  // namespace
+
 int validate_scenes(const std::vector<std::string>& files, const Registry& registry,
                     std::ostream& out, std::ostream& err) {
   int status = 0;
   for (const std::string& file : files) {
+    if (is_input_script(file)) {
+      // The demo folder holds both kinds: `validate scenes/*.json` checks them all.
+      InputScript script;
+      std::vector<SceneFileError> errors;
+      if (load_input_script(file, script, errors)) {
+        out << file << ": ok (input script)\n";
+      } else {
+        for (const auto& e : errors) err << e.to_string() << "\n";
+        status = 2;
+      }
+      continue;
+    }
     SceneLoad r = load_scene(file, registry, SceneLoadOptions{false});
     if (!r) {
       for (const auto& e : r.errors) err << e.to_string() << "\n";

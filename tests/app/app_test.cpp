@@ -83,6 +83,8 @@ TEST(Cli, ExitCodesAndMessages) {
       // An output that cannot be written fails the run.
       {"run " + tiny + " --frames 2 --snapshot /nonexistent-folder/x.png", 1, "x.png"},
       {"validate " + tiny, 0, "ok"},
+      {"validate " + kFixtures + "tiny.input.json " + tiny, 0, "ok (input script)"},
+      {"validate " + kFixtures + "bad.input.json", 2, "/events/0/key"},
       {"validate " + kFixtures + "problems.json", 1, "flat"},
       {"validate " + kFixtures + "broken.json " + tiny, 2, "broken.json:5"},
       {"components RigidBody2D", 0, "gravity_scale"},
