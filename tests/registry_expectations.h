@@ -102,4 +102,41 @@ inline void expect_registered(const Registry& r, const ExpectedType& want) {
   }
 }
 
+// A stored field as it must read back from a scene: on the object at `object`, the first
+// component of `type`, the field's value as a scene file writes it.
+struct ExpectedValue {
+  const char* object;
+  const char* type;
+  const char* field;
+  const char* json;
+};
+
+// Loads the scene text for editing, saves it and loads the saved text again; in both scenes every
+// expected value must read back as given.
+inline void expect_values_survive_save(const Registry& r, const std::string& text,
+                                       const std::vector<ExpectedValue>& values) {
+  SceneLoad first = load_scene_text(text, "fields.json", ".", r, SceneLoadOptions{false});
+  for (const auto& e : first.errors) ADD_FAILURE() << e.to_string();
+  ASSERT_TRUE(first);
+  SceneLoad again =
+      load_scene_text(save_scene(*first.scene), "saved.json", ".", r, SceneLoadOptions{false});
+  for (const auto& e : again.errors) ADD_FAILURE() << e.to_string();
+  ASSERT_TRUE(again);
+  for (const Scene* s : {first.scene.get(), again.scene.get()}) {
+    for (const ExpectedValue& v : values) {
+      SCOPED_TRACE(std::string(v.object) + ": " + v.type + "." + v.field);
+      const TypeInfo* t = r.find(v.type);
+      ASSERT_NE(t, nullptr);
+      const FieldInfo* f = t->field(v.field);
+      ASSERT_NE(f, nullptr);
+      ASSERT_TRUE(f->get);
+      const SceneObject* o = s->find(v.object);
+      ASSERT_NE(o, nullptr);
+      const Component* c = o->get_component(v.type);
+      ASSERT_NE(c, nullptr);
+      EXPECT_EQ(field_to_json(f->get(*c), f->type, r).dump(), v.json);
+    }
+  }
+}
+
 }  // namespace p2d::testing

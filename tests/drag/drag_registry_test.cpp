@@ -122,28 +122,12 @@ TEST(DragRegistry, SceneFilesSetEveryStoredField) {
                            kinematic + R"(}]},
       {"name": "plank", "components": [{"type": "BoxCollider2D"}, {"type": "HingeJoint2D"}, )" +
                            hinge + "}]}]}";
-  const Registry& r = app::player_registry();
-  SceneLoad first = load_scene_text(text, "drag-fields.json", ".", r, SceneLoadOptions{false});
-  for (const auto& e : first.errors) ADD_FAILURE() << e.to_string();
-  ASSERT_TRUE(first);
-  SceneLoad again =
-      load_scene_text(save_scene(*first.scene), "saved.json", ".", r, SceneLoadOptions{false});
-  for (const auto& e : again.errors) ADD_FAILURE() << e.to_string();
-  ASSERT_TRUE(again);
-  for (const Scene* s : {first.scene.get(), again.scene.get()}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.type) + "." + c.field);
-      const TypeInfo* t = r.find(c.type);
-      ASSERT_NE(t, nullptr);
-      const FieldInfo* f = t->field(c.field);
-      ASSERT_NE(f, nullptr);
-      ASSERT_TRUE(f->get);
-      const char* holder = std::string(c.type) == "_2D_Kinematic_Drag" ? "crate" : "plank";
-      const Component* comp = s->find(holder)->get_component(c.type);
-      ASSERT_NE(comp, nullptr);
-      EXPECT_EQ(field_to_json(f->get(*comp), f->type, r).dump(), c.expected);
-    }
+  std::vector<p2d::testing::ExpectedValue> values;
+  for (const Case& c : cases) {
+    const char* holder = std::string(c.type) == "_2D_Kinematic_Drag" ? "crate" : "plank";
+    values.push_back({holder, c.type, c.field, c.expected});
   }
+  p2d::testing::expect_values_survive_save(app::player_registry(), text, values);
 }
 
 }  // namespace

@@ -39,35 +39,11 @@ TEST(SortingRegistry, SceneFilesSetEveryStoredField) {
     {"name": "example", "components": [{"type": "Sorting_Raycast_Example",
       "random_btn": "button", "sprite_rends": ["b", "a", null], "text_meshes": ["a", "b", "a"]}]}
   ]})";
-  struct Case {
-    const char* field;
-    const char* expected;
-  } cases[] = {
-      {"random_btn", R"("button")"},
-      {"sprite_rends", R"(["b","a",null])"},
-      {"text_meshes", R"(["a","b","a"])"},
-  };
-  const Registry& r = app::player_registry();
-  SceneLoad first = load_scene_text(text, "sorting-fields.json", ".", r, SceneLoadOptions{false});
-  for (const auto& e : first.errors) ADD_FAILURE() << e.to_string();
-  ASSERT_TRUE(first);
-  SceneLoad again =
-      load_scene_text(save_scene(*first.scene), "saved.json", ".", r, SceneLoadOptions{false});
-  for (const auto& e : again.errors) ADD_FAILURE() << e.to_string();
-  ASSERT_TRUE(again);
-  const TypeInfo* t = r.find("Sorting_Raycast_Example");
-  ASSERT_NE(t, nullptr);
-  for (const Scene* s : {first.scene.get(), again.scene.get()}) {
-    const Component* example = s->find("example")->get_component("Sorting_Raycast_Example");
-    ASSERT_NE(example, nullptr);
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.field);
-      const FieldInfo* f = t->field(c.field);
-      ASSERT_NE(f, nullptr);
-      ASSERT_TRUE(f->get);
-      EXPECT_EQ(field_to_json(f->get(*example), f->type, r).dump(), c.expected);
-    }
-  }
+  p2d::testing::expect_values_survive_save(
+      app::player_registry(), text,
+      {{"example", "Sorting_Raycast_Example", "random_btn", R"("button")"},
+       {"example", "Sorting_Raycast_Example", "sprite_rends", R"(["b","a",null])"},
+       {"example", "Sorting_Raycast_Example", "text_meshes", R"(["a","b","a"])"}});
 }
 
 }  // namespace
