@@ -5,13 +5,13 @@
 // Both variants of a pair are checked once, outside the timed loops, to compute the same
 // results; a pair that disagrees is reported as an error instead of a figure.
 // See docs/benchmarks.md for how to run them and read the results.
-#include "platform/box_collider_2d.h"
-#include "platform/math.h"
-#include "platform/physics.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/transform.h"
+#include "platform/core/math.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/transform.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>

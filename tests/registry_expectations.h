@@ -4,8 +4,8 @@
 // the companions and the operations (visibility and argument).
 #pragma once
 
-#include "platform/registry.h"
-#include "platform/scene_file.h"
+#include "platform/io/scene_file.h"
+#include "platform/scene/registry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // animated GIF per scene, one contact sheet of them all, and a table of what happened.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/scene/registry.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,8 +1,8 @@
 #include "app/input_script.h"
 
-#include "platform/camera.h"
-#include "platform/json_positions.h"
-#include "platform/scene.h"
+#include "platform/io/json_positions.h"
+#include "platform/render/camera.h"
+#include "platform/scene/scene.h"
 
 #include <nlohmann/json.hpp>
 

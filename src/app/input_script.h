@@ -2,8 +2,8 @@
 // world units) and key presses, by frame, that drives a headless run exactly like a player would.
 #pragma once
 
-#include "platform/input.h"
-#include "platform/scene_file.h"
+#include "platform/input/input.h"
+#include "platform/io/scene_file.h"
 
 #include <filesystem>
 #include <string>

@@ -1,8 +1,8 @@
 #include "app/play.h"
 
 #include "app/input_script.h"
+#include "platform/io/scene_file.h"
 #include "platform/painter/painter.h"
-#include "platform/scene_file.h"
 #include "platform/window/window.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // while paused, F12 screenshot, Escape quit.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/scene/registry.h"
 
 #include <iosfwd>
 #include <string>

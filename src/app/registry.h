@@ -2,7 +2,7 @@
 // explicit list.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/scene/registry.h"
 
 namespace p2d::app {
 

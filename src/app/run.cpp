@@ -2,10 +2,10 @@
 
 #include "app/input_script.h"
 #include "app/trace.h"
+#include "platform/io/scene_file.h"
 #include "platform/painter/gif_writer.h"
 #include "platform/painter/painter.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/scene_file.h"
+#include "platform/physics/rigid_body_2d.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // trace it leaves. `puzzle2d run` and `puzzle2d demo` both use it.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/scene/registry.h"
 
 #include <cstdint>
 #include <iosfwd>

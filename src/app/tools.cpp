@@ -1,7 +1,7 @@
 #include "app/tools.h"
 
 #include "app/input_script.h"
-#include "platform/scene_file.h"
+#include "platform/io/scene_file.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // The player's tool commands: validate, components and schema.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/scene/registry.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,7 +1,7 @@
 #include "app/trace.h"
 
-#include "platform/line_renderer.h"
-#include "platform/sprite_renderer.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/sprite_renderer.h"
 
 #include <cerrno>
 #include <charconv>

@@ -3,7 +3,7 @@
 // and the log lines and hook calls of the frame. docs/trace.md describes it.
 #pragma once
 
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
 #include <cstdio>
 #include <string>

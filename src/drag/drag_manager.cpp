@@ -1,8 +1,8 @@
 #include "drag/drag_manager.h"
 
-#include "platform/collider_2d.h"
-#include "platform/gizmos.h"
-#include "platform/scene.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/render/gizmos.h"
+#include "platform/scene/scene.h"
 
 #include <string>
 

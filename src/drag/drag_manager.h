@@ -7,12 +7,12 @@
 #pragma once
 
 #include "drag/draggable.h"
-#include "platform/camera.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/rigid_body_2d.h"
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/render/camera.h"
+#include "platform/scene/component.h"
+#include "platform/scene/registry.h"
 
 namespace p2d::drag {
 

@@ -4,8 +4,8 @@
 // Update_Drag (one per rendered frame while the button is held), Stop_Drag.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/core/math.h"
+#include "platform/scene/component.h"
 
 #include <cmath>
 

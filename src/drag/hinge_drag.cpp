@@ -1,6 +1,6 @@
 #include "drag/hinge_drag.h"
 
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
 #include <cmath>
 

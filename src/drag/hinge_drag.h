@@ -5,10 +5,10 @@
 #pragma once
 
 #include "drag/draggable.h"
-#include "platform/hinge_joint_2d.h"
-#include "platform/math.h"
-#include "platform/registry.h"
-#include "platform/rigid_body_2d.h"
+#include "platform/core/math.h"
+#include "platform/physics/hinge_joint_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/scene/registry.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "drag/kinematic_drag.h"
 
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
 namespace p2d::drag {
 

@@ -6,11 +6,11 @@
 #pragma once
 
 #include "drag/draggable.h"
-#include "platform/collider_2d.h"
-#include "platform/math.h"
-#include "platform/registry.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/sprite_renderer.h"
+#include "platform/core/math.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/scene/registry.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // starts touching the object and On_Raycast_Stop when no tagged object is left on its path.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/event_hook.h"
+#include "platform/scene/component.h"
+#include "platform/scene/event_hook.h"
 #include "rays/rays_types.h"
 
 namespace p2d::rays {

@@ -1,7 +1,7 @@
 #include "rays/laser.h"
 
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "platform/core/log.h"
+#include "platform/scene/scene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -26,10 +26,10 @@
 // itself, so the leg crosses it and goes on to what lies beyond. One warning names the splitter.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/gizmos.h"
-#include "platform/math.h"
-#include "platform/physics.h"
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+#include "platform/render/gizmos.h"
+#include "platform/scene/component.h"
 #include "rays/rays_types.h"
 
 #include <string>

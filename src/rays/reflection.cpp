@@ -1,8 +1,8 @@
 #include "rays/reflection.h"
 
-#include "platform/collider_2d.h"
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "platform/core/log.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/scene/scene.h"
 
 #include <algorithm>
 #include <cmath>

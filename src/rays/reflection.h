@@ -33,12 +33,12 @@
 //   makes max_rays casts, with one warning. A count below 1 makes a trace without casts.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/gizmos.h"
-#include "platform/line_renderer.h"
-#include "platform/math.h"
-#include "platform/physics.h"
-#include "platform/scene_object.h"
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+#include "platform/render/gizmos.h"
+#include "platform/render/line_renderer.h"
+#include "platform/scene/component.h"
+#include "platform/scene/scene_object.h"
 #include "rays/active_object.h"
 #include "rays/rays_types.h"
 

@@ -1,7 +1,7 @@
 #include "rays/reflection_example.h"
 
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "platform/core/log.h"
+#include "platform/scene/scene.h"
 
 namespace p2d::rays {
 

@@ -4,8 +4,8 @@
 // clip on an Animation component.
 #pragma once
 
-#include "platform/animation.h"
-#include "platform/component.h"
+#include "platform/render/animation.h"
+#include "platform/scene/component.h"
 #include "rays/rays_types.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // Registry entries of the reflection tracer, its ray-activated objects, the example reaction and
 // the laser preview, with their designer fields, editor texts and operations.
-#include "platform/animation.h"
-#include "platform/line_renderer.h"
+#include "platform/render/animation.h"
+#include "platform/render/line_renderer.h"
 #include "rays/active_object.h"
 #include "rays/laser.h"
 #include "rays/rays_types.h"

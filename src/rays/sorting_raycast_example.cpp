@@ -2,9 +2,9 @@
 // shuffle three sprites' orders from a button.
 #include "rays/sorting_raycast_example.h"
 
-#include "platform/camera.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
+#include "platform/render/camera.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 #include "rays/zorvane.h"
 
 #include <string>

@@ -3,11 +3,11 @@
 // held; a UI button shuffles the drawing order of three sprites and labels each with its order.
 #pragma once
 
-#include "platform/collider_2d.h"
-#include "platform/component.h"
-#include "platform/sprite_renderer.h"
-#include "platform/text_label.h"
-#include "platform/ui_button.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_label.h"
+#include "platform/render/ui_button.h"
+#include "platform/scene/component.h"
 #include "rays/rays_types.h"
 
 #include <vector>

@@ -2,10 +2,10 @@
 // value, then its order in the layer, then distance.
 #include "rays/zorvane.h"
 
-#include "platform/collider_2d.h"
-#include "platform/scene.h"
-#include "platform/scene_object.h"
-#include "platform/sprite_renderer.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // every query, so it is not re-entrant: main thread only, and two queries may not overlap.
 #pragma once
 
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 #include <vector>
 

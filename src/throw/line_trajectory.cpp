@@ -1,8 +1,8 @@
 #include "throw/line_trajectory.h"
 
-#include "platform/gizmos.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/render/gizmos.h"
+#include "platform/scene/scene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,11 +14,11 @@
 // The launch point is not drawn: the line has pointCount - 1 vertices, in world space on z = 0.
 #pragma once
 
-#include "platform/collider_2d.h"
-#include "platform/component.h"
-#include "platform/line_renderer.h"
-#include "platform/math.h"
-#include "platform/registry.h"
+#include "platform/core/math.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/render/line_renderer.h"
+#include "platform/scene/component.h"
+#include "platform/scene/registry.h"
 #include "throw/throw_object.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "throw/throw_object.h"
 
-#include "platform/gizmos.h"
-#include "platform/scene.h"
+#include "platform/render/gizmos.h"
+#include "platform/scene/scene.h"
 
 #include <cmath>
 #include <string>

@@ -8,10 +8,10 @@
 // kinematic therefore rests while it is aimed.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/registry.h"
-#include "platform/rigid_body_2d.h"
+#include "platform/core/math.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/scene/component.h"
+#include "platform/scene/registry.h"
 
 namespace p2d::throwing {
 

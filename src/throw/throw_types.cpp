@@ -2,8 +2,8 @@
 // controller that aims and throws, with their designer fields and operations.
 #include "throw/throw_types.h"
 
-#include "platform/line_renderer.h"
-#include "platform/rigid_body_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/render/line_renderer.h"
 #include "throw/line_trajectory.h"
 #include "throw/throw_object.h"
 #include "throw/trajectory_controller.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/scene/registry.h"
 
 namespace p2d::throwing {
 

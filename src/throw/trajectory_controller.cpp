@@ -1,7 +1,7 @@
 #include "throw/trajectory_controller.h"
 
-#include "platform/camera.h"
-#include "platform/scene.h"
+#include "platform/render/camera.h"
+#include "platform/scene/scene.h"
 
 #include <algorithm>
 

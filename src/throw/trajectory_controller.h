@@ -7,8 +7,8 @@
 // reload brings the aiming back.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/registry.h"
+#include "platform/scene/component.h"
+#include "platform/scene/registry.h"
 #include "throw/line_trajectory.h"
 #include "throw/throw_object.h"
 

@@ -3,10 +3,10 @@
 #include "app/input_script.h"
 #include "app/registry.h"
 #include "drag/kinematic_drag.h"
-#include "platform/hinge_joint_2d.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/scene_file.h"
-#include "platform/sprite_renderer.h"
+#include "platform/io/scene_file.h"
+#include "platform/physics/hinge_joint_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/render/sprite_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the draggable, the drag body's mass, position and kinematic flag, and scenes that lack a part.
 #include "drag_scene.h"
 
-#include "platform/rigid_body_2d.h"
+#include "platform/physics/rigid_body_2d.h"
 
 #include <gtest/gtest.h>
 

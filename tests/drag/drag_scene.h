@@ -6,10 +6,10 @@
 #include "drag/drag_manager.h"
 #include "drag/drag_types.h"
 #include "drag/draggable.h"
-#include "platform/camera.h"
-#include "platform/registry.h"
-#include "platform/scene.h"
-#include "platform/scene_file.h"
+#include "platform/io/scene_file.h"
+#include "platform/render/camera.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 

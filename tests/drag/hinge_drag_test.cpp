@@ -5,9 +5,9 @@
 
 #include "drag_scene.h"
 
-#include "platform/hinge_joint_2d.h"
-#include "platform/physics.h"
-#include "platform/rigid_body_2d.h"
+#include "platform/physics/hinge_joint_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body_2d.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "drag_scene.h"
 
-#include "platform/collider_2d.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/sprite_renderer.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/render/sprite_renderer.h"
 
 #include <gtest/gtest.h>
 

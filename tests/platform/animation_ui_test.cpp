@@ -1,13 +1,13 @@
 // Animation clips played by name and screen-space buttons: sampling, what a frame writes to the
 // transform, play order and warnings, clicks from scripted pointer input, the painted button,
 // and a scene file holding both.
-#include "platform/animation.h"
-#include "platform/camera.h"
+#include "platform/io/scene_file.h"
 #include "platform/painter/painter.h"
-#include "platform/scene.h"
-#include "platform/scene_file.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui_button.h"
+#include "platform/render/animation.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/ui_button.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Two runs of the same scene give the same poses bit for bit.
-#include "platform/box_collider_2d.h"
-#include "platform/circle_collider_2d.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/scene.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Input, camera conversions, drawing data and sorting layers.
-#include "platform/camera.h"
-#include "platform/gizmos.h"
-#include "platform/line_renderer.h"
-#include "platform/scene.h"
-#include "platform/sprite_renderer.h"
+#include "platform/render/camera.h"
+#include "platform/render/gizmos.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/math.h"
+#include "platform/core/math.h"
 
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // files it writes (PNG, GIF, contact sheets).
 #include "platform/painter/painter.h"
 
+#include "platform/io/scene_file.h"
 #include "platform/painter/contact_sheet.h"
 #include "platform/painter/gif_writer.h"
-#include "platform/scene_file.h"
 
 #include <gtest/gtest.h>
 

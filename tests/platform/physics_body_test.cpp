@@ -1,10 +1,10 @@
 // Rigid bodies in real scenes over Box2D: gravity, mass, forces, driven moves, transforms set by
 // game code, angular velocity, centre of mass and type changes.
-#include "platform/box_collider_2d.h"
-#include "platform/circle_collider_2d.h"
-#include "platform/physics.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/scene.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Colliders in real scenes over Box2D: each shape, offsets, attachment to bodies, changes made
 // while the game runs, invalid shapes, and physics materials.
-#include "platform/box_collider_2d.h"
-#include "platform/circle_collider_2d.h"
-#include "platform/edge_collider_2d.h"
-#include "platform/physics.h"
-#include "platform/polygon_collider_2d.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/scene.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/edge_collider_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/polygon_collider_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 

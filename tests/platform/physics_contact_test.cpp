@@ -1,13 +1,13 @@
 // Contact callbacks and the touching query over Box2D: begin, stay and end per collider pair,
 // where they are delivered, what the collision record holds, trigger switches, structural
 // changes made inside callbacks, and is_touching_layers for every pair of body types.
-#include "platform/box_collider_2d.h"
-#include "platform/circle_collider_2d.h"
-#include "platform/edge_collider_2d.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/scene.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/edge_collider_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Hinge joints over Box2D: holding two anchors together, anchors in local coordinates, enable and
 // disable, the world as the connected body, and bad or vanishing connections.
-#include "platform/box_collider_2d.h"
-#include "platform/hinge_joint_2d.h"
-#include "platform/physics.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/scene.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/physics/hinge_joint_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Ray and point queries over Box2D: nearest-first hits, layer masks, depth ranges, unlimited and
 // zero-length rays, the reported object, rays that start inside colliders, edge normals and
 // invalid input.
-#include "platform/box_collider_2d.h"
-#include "platform/circle_collider_2d.h"
-#include "platform/edge_collider_2d.h"
-#include "platform/physics.h"
-#include "platform/polygon_collider_2d.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/scene.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/edge_collider_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/polygon_collider_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The type registry, operations by name, and hooks.
-#include "platform/registry.h"
+#include "platform/scene/registry.h"
 
-#include "platform/box_collider_2d.h"
-#include "platform/scene.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Damaged scene files: every cut and many changed bytes of a real scene either load or give
 // errors, never a crash, a hang or a scene that is half there; whatever loads also runs.
-#include "platform/scene_file.h"
+#include "platform/io/scene_file.h"
 
 #include <gtest/gtest.h>
 

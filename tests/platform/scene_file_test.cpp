@@ -1,13 +1,13 @@
 // Scene files: loading, every kind of error with its position, saving and the round trip.
-#include "platform/scene_file.h"
+#include "platform/io/scene_file.h"
 
-#include "platform/camera.h"
-#include "platform/circle_collider_2d.h"
-#include "platform/hinge_joint_2d.h"
-#include "platform/physics.h"
-#include "platform/rigid_body_2d.h"
-#include "platform/sprite_renderer.h"
-#include "platform/surface_material.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/hinge_joint_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/physics/surface_material.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Scene graph, transforms, components and the frame loop.
-#include "platform/scene.h"
+#include "platform/scene/scene.h"
 
-#include "platform/camera.h"
-#include "platform/rigid_body_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/render/camera.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "app/registry.h"
 #include "app/run.h"
-#include "platform/scene_file.h"
+#include "platform/io/scene_file.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "registry_expectations.h"
 
 #include "app/registry.h"
-#include "platform/registry.h"
-#include "platform/scene_file.h"
+#include "platform/io/scene_file.h"
+#include "platform/scene/registry.h"
 
 #include <gtest/gtest.h>
 

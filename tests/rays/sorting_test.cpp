@@ -2,8 +2,8 @@
 // the working state it leaves, and the example that picks, enlarges and shuffles sprites.
 #include "app/input_script.h"
 #include "app/registry.h"
-#include "platform/scene_file.h"
-#include "platform/text_label.h"
+#include "platform/io/scene_file.h"
+#include "platform/render/text_label.h"
 #include "rays/sorting_raycast_example.h"
 #include "rays/zorvane.h"
 

@@ -3,8 +3,8 @@
 // hiding and showing, bad settings, and how far a real throw strays from the drawn preview.
 #include "throw_scene.h"
 
-#include "platform/box_collider_2d.h"
-#include "platform/rigid_body_2d.h"
+#include "platform/physics/box_collider_2d.h"
+#include "platform/physics/rigid_body_2d.h"
 
 #include <algorithm>
 #include <cmath>

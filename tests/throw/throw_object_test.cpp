@@ -3,7 +3,7 @@
 // usable mass or without a rigid body at all.
 #include "throw_scene.h"
 
-#include "platform/rigid_body_2d.h"
+#include "platform/physics/rigid_body_2d.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/registry.h"
-#include "platform/scene.h"
-#include "platform/scene_file.h"
+#include "platform/io/scene_file.h"
+#include "platform/scene/scene.h"
 #include "throw/line_trajectory.h"
 #include "throw/throw_object.h"
 #include "throw/trajectory_controller.h"

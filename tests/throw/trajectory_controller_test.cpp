@@ -5,8 +5,8 @@
 
 #include "app/input_script.h"
 #include "app/run.h"
-#include "platform/camera.h"
-#include "platform/rigid_body_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/render/camera.h"
 
 #include <sstream>
 

@@ -2,7 +2,7 @@
 // the painter library: its public headers never include Cairo.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 #include "platform/painter/painter.h"
 
 #include <cairo.h>

@@ -1,17 +1,17 @@
 #include "platform/painter/painter.h"
 
-#include "platform/camera.h"
-#include "platform/collider_2d.h"
-#include "platform/gizmos.h"
-#include "platform/line_renderer.h"
+#include "platform/io/scene_file.h"
 #include "platform/painter/cairo_util.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
-#include "platform/scene_file.h"
-#include "platform/scene_object.h"
-#include "platform/sprite_renderer.h"
-#include "platform/text_label.h"
-#include "platform/ui_button.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/gizmos.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_label.h"
+#include "platform/render/ui_button.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
 
 #include <box2d/box2d.h>
 

@@ -4,8 +4,8 @@
 // this header only needs the core.
 #pragma once
 
-#include "platform/input.h"
-#include "platform/math.h"
+#include "platform/core/math.h"
+#include "platform/input/input.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,0 +1,377 @@
+#include "platform/physics/collider_2d.h"
+
+#include "platform/physics/box_collider_2d.h"
+#include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/edge_collider_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/polygon_collider_2d.h"
+#include "platform/scene/scene.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace p2d {
+
+bool ShapePart::operator==(const ShapePart& o) const {
+  if (kind != o.kind || count != o.count || radius != o.radius) return false;
+  for (int i = 0; i < count; ++i) {
+    if (!(v[i] == o.v[i])) return false;
+  }
+  return true;
+}
+
+Collider2D::~Collider2D() = default;
+
+void Collider2D::on_enable() { scene().physics().attach_collider(*this); }
+void Collider2D::on_disable() { scene().physics().detach_collider(*this); }
+
+void Collider2D::shape_changed() {
+  if (object_alive_and_attached()) scene().physics().mark_collider_dirty(*this);
+}
+
+bool Collider2D::object_alive_and_attached() const { return attached_ && is_alive(); }
+
+void Collider2D::set_trigger(bool trigger) {
+  if (trigger == is_trigger_) return;
+  is_trigger_ = trigger;
+  if (object_alive_and_attached()) scene().physics().collider_trigger_changed(*this);
+}
+
+void Collider2D::set_used_by_effector(bool used) { used_by_effector_ = used; }
+
+void Collider2D::set_material(std::shared_ptr<SurfaceMaterial> material) {
+  material_ = std::move(material);
+  const float friction = material_ ? material_->friction : 0.4f;
+  const float bounciness = material_ ? material_->bounciness : 0.0f;
+  for (b2Fixture* f : fixtures_) {
+    f->SetFriction(friction);
+    f->SetRestitution(bounciness);
+    // Box2D mixes the values into each contact when the contact is made; remix the live ones.
+    for (b2ContactEdge* e = f->GetBody()->GetContactList(); e != nullptr; e = e->next) {
+      if (e->contact->GetFixtureA() == f || e->contact->GetFixtureB() == f) {
+        e->contact->ResetFriction();
+        e->contact->ResetRestitution();
+      }
+    }
+  }
+}
+
+void Collider2D::set_offset(Vec2 offset) {
+  if (!is_finite(offset) || offset == offset_) return;
+  offset_ = offset;
+  shape_changed();
+}
+
+bool Collider2D::usable_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
+                              std::string& problem) const {
+  const bool ok = is_finite(frame.translation) && is_finite(frame.axis_x) &&
+                  is_finite(frame.axis_y) && build_parts(frame, out, problem);
+  if (ok && !out.empty()) return true;
+  if (problem.empty()) problem = "has no usable shape";
+  return false;
+}
+
+void Collider2D::on_validate() {
+  // The shape as the physics would build it, in world units (a collider's own body is not known
+  // while the scene is edited; the world frame gives the same sizes).
+  const Transform& t = transform();
+  const ShapeFrame frame =
+      ShapeFrame::of([&](Vec2 p) { return t.transform_point(Vec3(p, 0)).xy(); });
+  std::vector<ShapePart> parts;
+  std::string problem;
+  if (usable_parts(frame, parts, problem)) return;
+  scene().log().warning(object().path() + ": " + std::string(type_name()) + " " + problem +
+                            "; it collides with nothing",
+                        this);
+}
+
+bool Collider2D::is_touching_layers(LayerMask mask) const {
+  // No test of the fixtures here: a shape fixed since the last step is built by the query.
+  if (!attached_) return false;
+  return scene().physics().collider_touches(*this, mask);
+}
+
+Rect Collider2D::world_bounds() const {
+  if (fixtures_.empty()) return {};
+  b2AABB box;
+  bool first = true;
+  for (const b2Fixture* f : fixtures_) {
+    b2AABB a;
+    f->GetShape()->ComputeAABB(&a, f->GetBody()->GetTransform(), 0);
+    // Box2D adds the skin of polygons and edges; the collider's own outline is without it.
+    if (f->GetType() != b2Shape::e_circle) {
+      const b2Vec2 skin(f->GetShape()->m_radius, f->GetShape()->m_radius);
+      a.lowerBound += skin;
+      a.upperBound -= skin;
+    }
+    if (first) {
+      box = a;
+      first = false;
+    } else {
+      box.Combine(a);
+    }
+  }
+  return {box.lowerBound.x, box.lowerBound.y, box.upperBound.x - box.lowerBound.x,
+          box.upperBound.y - box.lowerBound.y};
+}
+
+namespace shapes {
+
+bool convex_polygon(const std::vector<Vec2>& points, ShapePart& out, std::string& problem) {
+  // Weld close points first (Box2D aborts on points closer than its slop).
+  std::vector<Vec2> pts;
+  for (const Vec2& p : points) {
+    if (!is_finite(p)) {
+      problem = "has a point that is not a finite number";
+      return false;
+    }
+    const bool close = std::any_of(pts.begin(), pts.end(), [&](const Vec2& q) {
+      return (p - q).length_squared() < kWeldDistance * kWeldDistance;
+    });
+    if (!close) pts.push_back(p);
+  }
+  if (pts.size() < 3) {
+    problem = "is too small (fewer than 3 distinct corners)";
+    return false;
+  }
+  // Andrew's monotone chain, counter-clockwise, dropping collinear points.
+  std::sort(pts.begin(), pts.end(),
+            [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::vector<Vec2> hull(2 * pts.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 1] - hull[k - 2], pts[i] - hull[k - 2]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  for (std::size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(hull[k - 1] - hull[k - 2], pts[i - 1] - hull[k - 2]) <= 0) --k;
+    hull[k++] = pts[i - 1];
+  }
+  hull.resize(k > 0 ? k - 1 : 0);
+  if (hull.size() < 3) {
+    problem = "has no area (its corners lie on one line)";
+    return false;
+  }
+  if (hull.size() > static_cast<std::size_t>(b2_maxPolygonVertices)) {
+    problem = "has more than 8 corners";
+    return false;
+  }
+  double area = 0;
+  for (std::size_t i = 0; i < hull.size(); ++i) {
+    area += static_cast<double>(cross(hull[i], hull[(i + 1) % hull.size()]));
+  }
+  // Box2D needs a clearly positive area and rejects corners closer than its slop.
+  if (area * 0.5 < 1e-5) {
+    problem = "is too small (area below 0.00001)";
+    return false;
+  }
+  out.kind = ShapePart::Kind::Polygon;
+  out.count = static_cast<int>(hull.size());
+  for (std::size_t i = 0; i < hull.size(); ++i) out.v[i] = hull[i];
+  return true;
+}
+
+}  // namespace shapes
+
+// [SECTION] Box
+
+void BoxCollider2D::set_size(Vec2 size) {
+  if (!is_finite(size) || size == size_) return;
+  size_ = size;
+  shape_changed();
+}
+
+bool BoxCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
+                                std::string& problem) const {
+  const std::string size_text =
+      "of size (" + std::to_string(size_.x) + ", " + std::to_string(size_.y) + ") ";
+  // A negative size is a mistake, not a mirror (the object's scale mirrors).
+  if (!(size_.x > 0 && size_.y > 0)) {
+    problem = size_text + "is not positive";
+    return false;
+  }
+  const float hx = size_.x * 0.5f, hy = size_.y * 0.5f;
+  const Vec2 o = offset();
+  const std::vector<Vec2> corners = {frame.map(o + Vec2{-hx, -hy}), frame.map(o + Vec2{hx, -hy}),
+                                     frame.map(o + Vec2{hx, hy}), frame.map(o + Vec2{-hx, hy})};
+  ShapePart part;
+  if (!shapes::convex_polygon(corners, part, problem)) {
+    problem = size_text + problem;
+    return false;
+  }
+  out.push_back(part);
+  return true;
+}
+
+// [SECTION] Circle
+
+void CircleCollider2D::set_radius(float radius) {
+  if (!std::isfinite(radius) || radius == radius_) return;
+  radius_ = radius;
+  shape_changed();
+}
+
+bool CircleCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
+                                   std::string& problem) const {
+  // Like a box size, a negative radius is a mistake.
+  const float r = radius_ * frame.radius_scale();
+  if (!(r >= 0.0025f)) {
+    problem = "of radius " + std::to_string(radius_) + " is too small";
+    return false;
+  }
+  ShapePart part;
+  part.kind = ShapePart::Kind::Circle;
+  part.count = 1;
+  part.v[0] = frame.map(offset());
+  part.radius = r;
+  out.push_back(part);
+  return true;
+}
+
+// [SECTION] Edge
+
+void EdgeCollider2D::set_points(std::span<const Vec2> points) {
+  std::vector<Vec2> next(points.begin(), points.end());
+  if (next == points_) return;
+  points_ = std::move(next);
+  shape_changed();
+}
+
+bool EdgeCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
+                                 std::string& problem) const {
+  if (points_.size() < 2) {
+    problem = "has fewer than 2 points";
+    return false;
+  }
+  const Vec2 o = offset();
+  Vec2 prev = frame.map(points_[0] + o);
+  if (!is_finite(prev)) {
+    problem = "has a point that is not a finite number";
+    return false;
+  }
+  for (std::size_t i = 1; i < points_.size(); ++i) {
+    const Vec2 p = frame.map(points_[i] + o);
+    if (!is_finite(p)) {
+      problem = "has a point that is not a finite number";
+      return false;
+    }
+    // Box2D aborts on segments at or below its slop; such a segment is skipped and the chain
+    // goes on from its start.
+    if ((p - prev).length() <= shapes::kWeldDistance) continue;
+    ShapePart part;
+    part.kind = ShapePart::Kind::Edge;
+    part.count = 2;
+    part.v[0] = prev;
+    part.v[1] = p;
+    out.push_back(part);
+    prev = p;
+  }
+  if (out.empty()) {
+    problem = "has no segment longer than 0.005";
+    return false;
+  }
+  return true;
+}
+
+// [SECTION] Polygon
+
+void PolygonCollider2D::set_points(std::span<const Vec2> points) {
+  std::vector<Vec2> next(points.begin(), points.end());
+  if (next == points_) return;
+  points_ = std::move(next);
+  shape_changed();
+}
+
+namespace {
+
+bool is_convex(const std::vector<Vec2>& p) {
+  const std::size_t n = p.size();
+  int sign = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float c = cross(p[(i + 1) % n] - p[i], p[(i + 2) % n] - p[(i + 1) % n]);
+    if (c == 0) continue;
+    const int s = c > 0 ? 1 : -1;
+    if (sign != 0 && s != sign) return false;
+    sign = s;
+  }
+  return true;
+}
+
+// Ear clipping of a simple outline into triangles.
+bool triangulate(std::vector<Vec2> p, std::vector<std::vector<Vec2>>& tris) {
+  double area = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    area += static_cast<double>(cross(p[i], p[(i + 1) % p.size()]));
+  }
+  if (area < 0) std::reverse(p.begin(), p.end());
+  std::size_t guard = 0;
+  while (p.size() > 3) {
+    if (++guard > 10000) return false;
+    bool clipped = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const Vec2 a = p[(i + p.size() - 1) % p.size()], b = p[i], c = p[(i + 1) % p.size()];
+      if (cross(b - a, c - b) <= 0) continue;  // reflex corner
+      bool inside = false;
+      for (const Vec2& q : p) {
+        if (q == a || q == b || q == c) continue;
+        if (cross(b - a, q - a) >= 0 && cross(c - b, q - b) >= 0 && cross(a - c, q - c) >= 0) {
+          inside = true;
+          break;
+        }
+      }
+      if (inside) continue;
+      tris.push_back({a, b, c});
+      p.erase(p.begin() + static_cast<long>(i));
+      clipped = true;
+      break;
+    }
+    if (!clipped) return false;  // self-intersecting outline
+  }
+  tris.push_back(p);
+  return true;
+}
+
+}  // namespace
+
+bool PolygonCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
+                                    std::string& problem) const {
+  std::vector<Vec2> mapped;
+  mapped.reserve(points_.size());
+  const Vec2 o = offset();
+  for (const Vec2& p : points_) {
+    mapped.push_back(frame.map(p + o));
+    // Checked before the split into triangles, which would otherwise keep the finite ones.
+    if (!is_finite(mapped.back())) {
+      problem = "has a point that is not a finite number";
+      return false;
+    }
+  }
+  ShapePart part;
+  if (mapped.size() >= 3 && mapped.size() <= 8 && is_convex(mapped)) {
+    if (!shapes::convex_polygon(mapped, part, problem)) return false;
+    out.push_back(part);
+    return true;
+  }
+  if (mapped.size() < 3) {
+    problem = "has fewer than 3 points";
+    return false;
+  }
+  std::vector<std::vector<Vec2>> tris;
+  if (!triangulate(mapped, tris)) {
+    problem = "outline crosses itself";
+    return false;
+  }
+  for (const auto& t : tris) {
+    std::string ignored;
+    if (shapes::convex_polygon(t, part, ignored)) out.push_back(part);  // slivers are skipped
+  }
+  if (out.empty()) {
+    problem = "has no area";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace p2d

@@ -1,0 +1,889 @@
+// Physics over Box2D. See physics.h for the behaviour this layer adds to Box2D's.
+#include "platform/physics/physics.h"
+
+#include "platform/physics/collider_2d.h"
+#include "platform/physics/hinge_joint_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/scene/scene.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace p2d {
+
+namespace {
+
+b2Vec2 to_b2(Vec2 v) { return {v.x, v.y}; }
+Vec2 from_b2(b2Vec2 v) { return {v.x, v.y}; }
+
+Collider2D* collider_of(const b2Fixture* f) {
+  return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+
+// The layer of a fixture's object. It rides in the fixture's collision group so that queries
+// test it without leaving Box2D's own data: a collider's object lies elsewhere in memory, and
+// reading it for every fixture a ray passes costs more than the ray. Two fixtures that share a
+// positive group always collide, which with the default category and mask bits (the layer sets
+// no others) every pair does anyway.
+// The group also carries whether a ray that starts inside the collider needs the layer's own
+// test (see ray_starts_in).
+constexpr int kCheckInside = 32;
+int fixture_layer(const b2Fixture* f) { return f->GetFilterData().groupIndex & 31; }
+int16 fixture_group(int layer, bool check_inside) {
+  return static_cast<int16>(layer | (check_inside ? kCheckInside : 0));
+}
+
+std::pair<std::uint64_t, std::uint64_t> pair_key(const Collider2D* a, const Collider2D* b) {
+  return a->id() < b->id() ? std::make_pair(a->id(), b->id()) : std::make_pair(b->id(), a->id());
+}
+
+SceneObject* reported_object(Collider2D& c) {
+  if (RigidBody2D* b = c.attached_body()) return &b->object();
+  return &c.object();
+}
+
+bool depth_ok(const Collider2D& c, float min_depth, float max_depth) {
+  if (min_depth == -kInfinity && max_depth == kInfinity) return true;
+  const float z = c.object().transform().position().z;
+  return z >= min_depth && z <= max_depth;
+}
+
+// Whether the collider contains `p` or its surface passes through it: such a collider is not
+// reported by a ray from `p`. Box2D alone skips only the one shape the origin is inside, so a
+// collider of several shapes (a concave polygon, an edge chain) would be reported where the ray
+// crosses into another of its shapes, and a ray from a point just off an edge (a ray reflected
+// there) would hit that edge again at distance ~0 depending on rounding.
+bool holds_point(const Collider2D& c, b2Vec2 p) {
+  // Distance within which a point counts as on an edge: rounding of coordinates of this size.
+  const float on_surface = 1e-5f * std::max(1.0f, std::max(std::fabs(p.x), std::fabs(p.y)));
+  for (const b2Fixture* f : c.fixtures()) {
+    if (f->GetType() != b2Shape::e_edge) {
+      if (f->TestPoint(p)) return true;
+      continue;
+    }
+    const auto* e = static_cast<const b2EdgeShape*>(f->GetShape());
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    const b2Vec2 a = b2Mul(xf, e->m_vertex1);
+    const b2Vec2 ab = b2Mul(xf, e->m_vertex2) - a;
+    const float t = b2Clamp(b2Dot(p - a, ab) / b2Dot(ab, ab), 0.0f, 1.0f);
+    if (b2DistanceSquared(p, a + t * ab) <= on_surface * on_surface) return true;
+  }
+  return false;
+}
+
+// holds_point for the collider of a fixture that a ray reports. A collider of one polygon or
+// circle Box2D has already skipped if it holds the origin; only edges and colliders of several
+// shapes are marked for the test, in the fixture's own data, which the ray has just read.
+bool ray_starts_in(const b2Fixture* f, b2Vec2 origin) {
+  if ((f->GetFilterData().groupIndex & kCheckInside) == 0) return false;
+  return holds_point(*collider_of(f), origin);
+}
+
+// A problem text without its numbers: the same problem with other numbers (a size animated
+// through zero) is not worth another warning.
+std::string without_numbers(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (!std::isdigit(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-') out += ch;
+  }
+  return out;
+}
+
+// The pose of an object as Box2D sees it: world x, y and the rotation about z.
+void object_pose(const SceneObject& o, b2Vec2& pos, float& angle) {
+  const Vec3 p = o.transform().position();
+  pos = {p.x, p.y};
+  angle = o.transform().rotation().angle_z();
+}
+
+}  // namespace
+
+// Records Box2D's contact events during a step (Box2D's world is locked then, so nothing else
+// may happen) and hears about joints that Box2D destroys with their bodies.
+class Physics::ContactRecorder final : public b2ContactListener, public b2DestructionListener {
+ public:
+  explicit ContactRecorder(Physics& p) : p_(p) {}
+
+  void BeginContact(b2Contact* contact) override {
+    Collider2D* a = collider_of(contact->GetFixtureA());
+    Collider2D* b = collider_of(contact->GetFixtureB());
+    if (a == nullptr || b == nullptr || a == b) return;
+    PairRecord& r = p_.pairs_[pair_key(a, b)];
+    if (r.raw_a == nullptr) {
+      const bool a_first = a->id() < b->id();
+      r.raw_a = a_first ? a : b;
+      r.raw_b = a_first ? b : a;
+      r.a.reset(r.raw_a);
+      r.b.reset(r.raw_b);
+    }
+    if (r.contacts.empty()) {
+      // The velocities as the pair meets: after the step the solver has taken the impact out.
+      const bool a_is_a = collider_of(contact->GetFixtureA()) == r.raw_a;
+      const b2Body* body_a = (a_is_a ? contact->GetFixtureA() : contact->GetFixtureB())->GetBody();
+      const b2Body* body_b = (a_is_a ? contact->GetFixtureB() : contact->GetFixtureA())->GetBody();
+      r.begin_velocity = from_b2(body_b->GetLinearVelocity() - body_a->GetLinearVelocity());
+    }
+    if (std::find(r.contacts.begin(), r.contacts.end(), contact) == r.contacts.end()) {
+      r.contacts.push_back(contact);
+    }
+  }
+
+  // Also called outside the step, when fixtures or bodies are destroyed.
+  void EndContact(b2Contact* contact) override {
+    Collider2D* a = collider_of(contact->GetFixtureA());
+    Collider2D* b = collider_of(contact->GetFixtureB());
+    if (a == nullptr || b == nullptr || a == b) return;
+    auto it = p_.pairs_.find(pair_key(a, b));
+    if (it == p_.pairs_.end()) return;
+    auto& list = it->second.contacts;
+    list.erase(std::remove(list.begin(), list.end(), contact), list.end());
+  }
+
+  void SayGoodbye(b2Joint* joint) override {
+    if (auto* j = reinterpret_cast<HingeJoint2D*>(joint->GetUserData().pointer)) {
+      j->joint_destroyed_by_box2d();
+      p_.mark_joint_dirty(*j);
+    }
+  }
+  void SayGoodbye(b2Fixture*) override {}
+
+ private:
+  Physics& p_;
+};
+
+Physics::Physics(Scene& scene)
+    : scene_(&scene),
+      world_(std::make_unique<b2World>(b2Vec2(0, -9.81f))),
+      recorder_(std::make_unique<ContactRecorder>(*this)) {
+  world_->SetContactListener(recorder_.get());
+  world_->SetDestructionListener(recorder_.get());
+  b2BodyDef def;
+  def.type = b2_staticBody;
+  ground_ = world_->CreateBody(&def);
+  set_gravity(scene.settings().gravity);
+  step_duration_ = scene.settings().fixed_step;
+}
+
+Physics::~Physics() {
+  world_->SetContactListener(nullptr);
+  world_->SetDestructionListener(nullptr);
+}
+
+void Physics::set_gravity(Vec2 g) {
+  if (!is_finite(g)) {
+    scene_->log().error("gravity must be finite; it stays as it was");
+    return;
+  }
+  gravity_ = g;
+  world_->SetGravity(to_b2(g));
+  // Box2D leaves sleeping bodies asleep when gravity changes.
+  for (RigidBody2D* b : bodies_) {
+    if (b->body_ != nullptr && b->type_ == BodyType::Dynamic) b->body_->SetAwake(true);
+  }
+}
+
+// [SECTION] Bodies and colliders
+
+RigidBody2D* Physics::nearest_body(SceneObject& o) const {
+  for (SceneObject* a = &o; a != nullptr; a = a->parent()) {
+    for (const auto& c : a->components()) {
+      auto* rb = dynamic_cast<RigidBody2D*>(c.get());
+      if (rb != nullptr && rb->is_alive() && rb->body_ != nullptr) return rb;
+    }
+  }
+  return nullptr;
+}
+
+void Physics::add_body(RigidBody2D& rb) {
+  if (rb.body_ != nullptr) return;
+  SceneObject& o = rb.object();
+  b2BodyDef def;
+  switch (rb.type_) {
+    case BodyType::Dynamic:
+      def.type = b2_dynamicBody;
+      break;
+    case BodyType::Kinematic:
+      def.type = b2_kinematicBody;
+      break;
+    case BodyType::Static:
+      def.type = b2_staticBody;
+      break;
+  }
+  object_pose(o, def.position, def.angle);
+  def.linearVelocity = to_b2(rb.velocity_);
+  def.angularVelocity = rb.angular_velocity_ * kDegToRad;
+  def.gravityScale = rb.gravity_scale_;
+  def.linearDamping = rb.linear_damping_;
+  def.angularDamping = rb.angular_damping_;
+  def.fixedRotation = rb.freeze_rotation_;
+  def.bullet = rb.continuous_;
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
+  rb.body_ = world_->CreateBody(&def);
+  rb.written_position_ = from_b2(def.position);
+  rb.written_angle_ = def.angle;
+  bodies_.push_back(&rb);
+  o.add_physics_user(1);
+  reattach_subtree(o);
+  rb.apply_mass();
+  // Joints waiting for a body get built. Built ones are left alone: rebuilding them would reset
+  // their reference angle, and so shift their limits, whenever any body enters the scene.
+  joints_.erase(
+      std::remove_if(joints_.begin(), joints_.end(), [](const Ref<HingeJoint2D>& j) { return !j; }),
+      joints_.end());
+  for (const Ref<HingeJoint2D>& j : joints_) {
+    if (!j->is_active()) mark_joint_dirty(*j);
+  }
+}
+
+void Physics::remove_body(RigidBody2D& rb) {
+  if (rb.body_ == nullptr) return;
+  rb.velocity_ = from_b2(rb.body_->GetLinearVelocity());
+  rb.angular_velocity_ = rb.body_->GetAngularVelocity() * kRadToDeg;
+  // Take the body's colliders off first; live ones move to the next body up, or become static.
+  // They lie on the body's object and below it (a collider belongs to its nearest body up).
+  std::vector<Collider2D*> moved;
+  std::vector<SceneObject*> stack{&rb.object()};
+  while (!stack.empty()) {
+    SceneObject* s = stack.back();
+    stack.pop_back();
+    if (s->physics_users() == 0) continue;
+    for (const auto& comp : s->components()) {
+      auto* col = dynamic_cast<Collider2D*>(comp.get());
+      if (col != nullptr && col->attached_ && col->body_ == &rb) moved.push_back(col);
+    }
+    for (auto it = s->children().rbegin(); it != s->children().rend(); ++it) stack.push_back(*it);
+  }
+  for (Collider2D* col : moved) detach_collider(*col);
+  world_->DestroyBody(rb.body_);  // destroys its joints, telling them through SayGoodbye
+  rb.body_ = nullptr;
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
+  rb.object().add_physics_user(-1);
+  for (Collider2D* col : moved) {
+    if (col->is_alive() && col->is_active_and_enabled() && col->object().is_alive()) {
+      attach_collider(*col);
+    }
+  }
+}
+
+void Physics::attach_collider(Collider2D& c) {
+  if (c.attached_) return;
+  c.attached_ = true;
+  c.body_ = nearest_body(c.object());
+  c.object().add_physics_user(1);
+  rebuild_collider(c);
+}
+
+void Physics::detach_collider(Collider2D& c) {
+  if (!c.attached_) return;
+  b2Body* b = c.body_ ? c.body_->body_ : c.static_body_;
+  if (b != nullptr) {
+    for (b2Fixture* f : c.fixtures_) b->DestroyFixture(f);  // ends its contacts at once
+  }
+  c.fixtures_.clear();
+  c.parts_.clear();
+  if (c.static_body_ != nullptr) {
+    world_->DestroyBody(c.static_body_);
+    c.static_body_ = nullptr;
+  }
+  if (c.body_ != nullptr) c.body_->apply_mass();
+  c.body_ = nullptr;
+  c.attached_ = false;
+  c.object().add_physics_user(-1);
+}
+
+void Physics::reattach_subtree(SceneObject& o) {
+  std::vector<SceneObject*> stack{&o};
+  while (!stack.empty()) {
+    SceneObject* s = stack.back();
+    stack.pop_back();
+    if (s->physics_users() == 0) continue;
+    for (const auto& comp : s->components()) {
+      auto* col = dynamic_cast<Collider2D*>(comp.get());
+      if (col == nullptr || !col->attached_) continue;
+      if (nearest_body(*s) != col->body_) {
+        detach_collider(*col);
+        attach_collider(*col);
+      }
+    }
+    for (SceneObject* ch : s->children()) stack.push_back(ch);
+  }
+}
+
+void Physics::hierarchy_changed(SceneObject& o) {
+  reattach_subtree(o);
+  mark_transform_dirty(o);
+}
+
+void Physics::mark_transform_dirty(SceneObject& o) {
+  if (o.physics_dirty_) return;
+  o.physics_dirty_ = true;
+  dirty_objects_.emplace_back(&o);
+}
+
+void Physics::mark_collider_dirty(Collider2D& c) {
+  if (c.queued_ || !c.attached_) return;
+  c.queued_ = true;
+  dirty_colliders_.emplace_back(&c);
+}
+
+void Physics::mark_joint_dirty(HingeJoint2D& j) {
+  if (!j.listed_) {
+    j.listed_ = true;
+    joints_.emplace_back(&j);
+  }
+  if (j.queued_) return;
+  j.queued_ = true;
+  dirty_joints_.emplace_back(&j);
+}
+
+void Physics::remove_joint(HingeJoint2D& j) {
+  if (j.joint_ != nullptr) {
+    world_->DestroyJoint(j.joint_);
+    j.joint_ = nullptr;
+  }
+}
+
+void Physics::sync_subtree(SceneObject& root) {
+  std::vector<SceneObject*> stack{&root};
+  while (!stack.empty()) {
+    SceneObject* s = stack.back();
+    stack.pop_back();
+    if (!s->is_alive() || s->physics_users() == 0) continue;
+    for (const auto& comp : s->components()) {
+      if (!comp->is_alive()) continue;
+      if (auto* rb = dynamic_cast<RigidBody2D*>(comp.get());
+          rb != nullptr && rb->body_ != nullptr) {
+        b2Vec2 pos;
+        float angle;
+        object_pose(*s, pos, angle);
+        if (!(pos == rb->body_->GetPosition()) || angle != rb->body_->GetAngle()) {
+          // Box2D wakes nothing for a move, and a static body never wakes what touches it:
+          // bodies asleep on this one would float where it was, or stay sunk in it where it is.
+          wake_around(*rb->body_);
+          rb->body_->SetTransform(pos, angle);
+          wake_around(*rb->body_);
+          if (rb->type_ != BodyType::Static) rb->body_->SetAwake(true);
+        }
+        rb->written_position_ = from_b2(pos);
+        rb->written_angle_ = angle;
+      } else if (auto* col = dynamic_cast<Collider2D*>(comp.get())) {
+        mark_collider_dirty(*col);
+      }
+    }
+    for (SceneObject* ch : s->children()) stack.push_back(ch);
+  }
+}
+
+void Physics::sync() {
+  // Index loops: a rebuild can queue more work.
+  for (std::size_t i = 0; i < dirty_objects_.size(); ++i) {
+    SceneObject* o = dirty_objects_[i].get();
+    if (o == nullptr) continue;
+    o->physics_dirty_ = false;
+    sync_subtree(*o);
+  }
+  dirty_objects_.clear();
+  for (std::size_t i = 0; i < dirty_colliders_.size(); ++i) {
+    Collider2D* c = dirty_colliders_[i].get();
+    if (c == nullptr) continue;
+    c->queued_ = false;
+    if (c->attached_) rebuild_collider(*c);
+  }
+  dirty_colliders_.clear();
+  for (std::size_t i = 0; i < dirty_joints_.size(); ++i) {
+    HingeJoint2D* j = dirty_joints_[i].get();
+    if (j == nullptr) continue;
+    j->queued_ = false;
+    j->build();
+  }
+  dirty_joints_.clear();
+}
+
+float ShapeFrame::radius_scale() const { return std::max(axis_x.length(), axis_y.length()); }
+
+void Physics::rebuild_collider(Collider2D& c) {
+  SceneObject& o = c.object();
+  b2Body* body = nullptr;
+  bool moved = false;
+  if (c.body_ != nullptr) {
+    body = c.body_->body_;
+  } else {
+    b2Vec2 pos;
+    float angle;
+    object_pose(o, pos, angle);
+    if (c.static_body_ == nullptr) {
+      b2BodyDef def;
+      def.type = b2_staticBody;
+      def.position = pos;
+      def.angle = angle;
+      c.static_body_ = world_->CreateBody(&def);
+    } else if (!(pos == c.static_body_->GetPosition()) || angle != c.static_body_->GetAngle()) {
+      wake_around(c);  // bodies asleep on it where it was
+      c.static_body_->SetTransform(pos, angle);
+      moved = true;
+    }
+    body = c.static_body_;
+  }
+  if (body == nullptr) return;
+
+  // The affine map from the collider object's local points into the body frame.
+  const b2Transform& xf = body->GetTransform();
+  const ShapeFrame frame = ShapeFrame::of([&](Vec2 local) {
+    const Vec3 w = o.transform().transform_point(Vec3(local, 0));
+    return from_b2(b2MulT(xf, b2Vec2(w.x, w.y)));
+  });
+
+  std::vector<ShapePart> parts;
+  std::string problem;
+  if (!c.usable_parts(frame, parts, problem)) {
+    if (without_numbers(problem) != without_numbers(c.last_problem_)) {
+      scene_->log().warning(o.path() + ": " + std::string(c.type_name()) + " " + problem +
+                                "; it collides with nothing until this changes",
+                            &c);
+      c.last_problem_ = problem;
+    }
+    for (b2Fixture* f : c.fixtures_) body->DestroyFixture(f);
+    c.fixtures_.clear();
+    c.parts_.clear();
+    if (c.body_ != nullptr) c.body_->apply_mass();
+    return;
+  }
+  c.last_problem_.clear();
+  if (parts == c.parts_ && c.fixtures_.size() == parts.size()) {
+    if (moved) wake_around(c);
+    return;
+  }
+
+  wake_around(c);  // bodies asleep on the old shape, which may shrink away from under them
+  const float friction = c.material_ ? c.material_->friction : 0.4f;
+  const float bounciness = c.material_ ? c.material_->bounciness : 0.0f;
+  bool same_layout = c.fixtures_.size() == parts.size();
+  for (std::size_t i = 0; same_layout && i < parts.size(); ++i) {
+    same_layout = parts[i].kind == c.parts_[i].kind;
+  }
+  if (same_layout) {
+    // Change the shapes in place: the Box2D contacts survive, so a collider that is refitted
+    // every step keeps its contacts instead of ending and beginning them again.
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const ShapePart& p = parts[i];
+      b2Shape* s = c.fixtures_[i]->GetShape();
+      switch (p.kind) {
+        case ShapePart::Kind::Circle: {
+          auto* cs = static_cast<b2CircleShape*>(s);
+          cs->m_p = to_b2(p.v[0]);
+          cs->m_radius = p.radius;
+          break;
+        }
+        case ShapePart::Kind::Polygon: {
+          b2Vec2 pts[8];
+          for (int k = 0; k < p.count; ++k) pts[k] = to_b2(p.v[k]);
+          static_cast<b2PolygonShape*>(s)->Set(pts, p.count);
+          break;
+        }
+        case ShapePart::Kind::Edge:
+          static_cast<b2EdgeShape*>(s)->SetTwoSided(to_b2(p.v[0]), to_b2(p.v[1]));
+          break;
+      }
+    }
+    // Moves the broad-phase boxes of the changed shapes.
+    body->SetTransform(body->GetPosition(), body->GetAngle());
+  } else {
+    for (b2Fixture* f : c.fixtures_) body->DestroyFixture(f);
+    c.fixtures_.clear();
+    for (const ShapePart& p : parts) {
+      b2CircleShape circle;
+      b2PolygonShape polygon;
+      b2EdgeShape edge;
+      b2FixtureDef def;
+      switch (p.kind) {
+        case ShapePart::Kind::Circle:
+          circle.m_p = to_b2(p.v[0]);
+          circle.m_radius = p.radius;
+          def.shape = &circle;
+          break;
+        case ShapePart::Kind::Polygon: {
+          b2Vec2 pts[8];
+          for (int k = 0; k < p.count; ++k) pts[k] = to_b2(p.v[k]);
+          polygon.Set(pts, p.count);
+          def.shape = &polygon;
+          break;
+        }
+        case ShapePart::Kind::Edge:
+          edge.SetTwoSided(to_b2(p.v[0]), to_b2(p.v[1]));
+          def.shape = &edge;
+          break;
+      }
+      // Density 0: the layer sets each body's mass itself (see RigidBody2D::apply_mass), and
+      // Box2D's own recomputation after fixture changes then never sees a degenerate shape.
+      def.density = 0;
+      def.friction = friction;
+      def.restitution = bounciness;
+      def.isSensor = c.is_trigger_;
+      def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+      // See fixture_layer and ray_starts_in.
+      def.filter.groupIndex =
+          fixture_group(o.layer(), parts.size() > 1 || p.kind == ShapePart::Kind::Edge);
+      c.fixtures_.push_back(body->CreateFixture(&def));
+    }
+  }
+  c.parts_ = std::move(parts);
+  if (c.body_ != nullptr) c.body_->apply_mass();
+  wake_around(c);
+}
+
+void Physics::object_layer_changed(SceneObject& o) {
+  for (const auto& comp : o.components()) {
+    auto* c = dynamic_cast<Collider2D*>(comp.get());
+    if (c == nullptr) continue;
+    for (b2Fixture* f : c->fixtures_) {
+      b2Filter filter = f->GetFilterData();
+      filter.groupIndex = fixture_group(o.layer(), (filter.groupIndex & kCheckInside) != 0);
+      f->SetFilterData(filter);
+    }
+  }
+}
+
+void Physics::collider_trigger_changed(Collider2D& c) {
+  for (b2Fixture* f : c.fixtures_) f->SetSensor(c.is_trigger_);
+  // Box2D re-evaluates a contact only while one of its bodies is awake, and fires nothing for
+  // the switch; the pair delivery sees the new kind after the next step.
+  wake_around(c);
+}
+
+void Physics::wake_near(b2Fixture& f) {
+  struct Waker final : b2QueryCallback {
+    bool ReportFixture(b2Fixture* other) override {
+      if (other->GetBody()->GetType() != b2_staticBody) other->GetBody()->SetAwake(true);
+      return true;
+    }
+  } waker;
+  if (f.GetBody()->GetType() != b2_staticBody) f.GetBody()->SetAwake(true);
+  world_->QueryAABB(&waker, f.GetAABB(0));
+}
+
+void Physics::wake_around(Collider2D& c) {
+  for (b2Fixture* f : c.fixtures_) wake_near(*f);
+}
+
+void Physics::wake_around(b2Body& body) {
+  for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) wake_near(*f);
+}
+
+bool Physics::collider_touches(const Collider2D& c, LayerMask mask) {
+  sync();
+  struct Overlap final : b2QueryCallback {
+    const b2Fixture* self = nullptr;
+    LayerMask mask;
+    bool found = false;
+    bool ReportFixture(b2Fixture* f) override {
+      if (f->GetBody() == self->GetBody()) return true;
+      Collider2D* other = collider_of(f);
+      if (other == nullptr || !mask.contains(fixture_layer(f))) return true;
+      if (b2TestOverlap(self->GetShape(), 0, f->GetShape(), 0, self->GetBody()->GetTransform(),
+                        f->GetBody()->GetTransform())) {
+        found = true;
+        return false;
+      }
+      return true;
+    }
+  } q;
+  q.mask = mask;
+  for (const b2Fixture* f : c.fixtures_) {
+    q.self = f;
+    world_->QueryAABB(&q, f->GetAABB(0));
+    if (q.found) return true;
+  }
+  return false;
+}
+
+// [SECTION] Step and contacts
+
+void Physics::step(float dt) {
+  step_duration_ = dt;
+  sync();
+  for (RigidBody2D* b : bodies_) b->before_step(dt);
+  in_step_ = true;
+  world_->Step(dt, 8, 3);
+  in_step_ = false;
+  for (RigidBody2D* b : bodies_) b->after_step();
+  deliver_contacts();
+  // Contact callbacks may have moved or changed things; apply that before anything queries.
+  sync();
+}
+
+namespace {
+
+void fill_collision(Collision2D& out, Collider2D& self, Collider2D& other,
+                    const std::vector<b2Contact*>& contacts, const Vec2* relative_velocity) {
+  out.collider = &self;
+  out.other_collider = &other;
+  out.other_body = other.attached_body();
+  out.contacts.clear();
+  for (b2Contact* k : contacts) {
+    if (!k->IsTouching()) continue;
+    b2WorldManifold wm;
+    k->GetWorldManifold(&wm);
+    const bool self_is_a = collider_of(k->GetFixtureA()) == &self;
+    const Vec2 n = self_is_a ? from_b2(wm.normal) : -from_b2(wm.normal);
+    for (int i = 0; i < k->GetManifold()->pointCount; ++i) {
+      out.contacts.push_back({from_b2(wm.points[i]), n, wm.separations[i]});
+    }
+  }
+  if (relative_velocity != nullptr) {
+    out.relative_velocity = *relative_velocity;
+    return;
+  }
+  const Vec2 v_self = self.attached_body() ? self.attached_body()->velocity() : Vec2{};
+  const Vec2 v_other = other.attached_body() ? other.attached_body()->velocity() : Vec2{};
+  out.relative_velocity = v_other - v_self;
+}
+
+enum class Phase { Begin, Stay, End };
+
+// `contacts` is the pair's live list: a callback of the other side may have destroyed some of
+// them. `relative_velocity` is null to use the bodies' velocities now.
+void deliver_side(Collider2D& self, Collider2D& other, bool trigger, Phase phase,
+                  const std::vector<b2Contact*>& contacts, const Vec2* relative_velocity,
+                  Collision2D& scratch, std::vector<Component*>& targets) {
+  SceneObject& o = self.object();
+  if (!o.is_alive() || !o.active_in_hierarchy() || !self.is_alive() || !other.is_alive()) return;
+  targets.clear();
+  for (const auto& c : o.components()) {
+    if (c->receives_contacts()) targets.push_back(c.get());
+  }
+  if (targets.empty()) return;  // a plain body: no record to build
+  if (!trigger) fill_collision(scratch, self, other, contacts, relative_velocity);
+  for (Component* c : targets) {
+    if (!c->is_alive() || !c->is_active_and_enabled()) continue;
+    if (!other.is_alive()) return;
+    if (trigger) {
+      switch (phase) {
+        case Phase::Begin:
+          c->on_trigger_begin(other);
+          break;
+        case Phase::Stay:
+          c->on_trigger_stay(other);
+          break;
+        case Phase::End:
+          c->on_trigger_end(other);
+          break;
+      }
+    } else {
+      switch (phase) {
+        case Phase::Begin:
+          c->on_collision_begin(scratch);
+          break;
+        case Phase::Stay:
+          c->on_collision_stay(scratch);
+          break;
+        case Phase::End:
+          c->on_collision_end(scratch);
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Physics::deliver_contacts() {
+  using State = PairRecord::State;
+  Collision2D scratch;
+  std::vector<Component*> targets;
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    PairRecord& r = it->second;
+    Collider2D* a = r.a.get();
+    Collider2D* b = r.b.get();
+    State want = State::None;
+    if (a != nullptr && b != nullptr && !r.contacts.empty()) {
+      want = (a->is_trigger() || b->is_trigger()) ? State::Trigger : State::Collision;
+    }
+    const State had = r.delivered;
+    r.delivered = want;
+    // A pair whose collider was destroyed ends without callbacks: there is no other collider
+    // left to pass.
+    if (a != nullptr && b != nullptr) {
+      // A new pair reports the velocities it met with; one that only switched kind, those now.
+      const Vec2 met_a = r.begin_velocity, met_b = -r.begin_velocity;
+      const bool met = had == State::None;
+      auto both = [&](State kind, Phase phase) {
+        const bool impact = met && phase == Phase::Begin;
+        deliver_side(*a, *b, kind == State::Trigger, phase, r.contacts, impact ? &met_a : nullptr,
+                     scratch, targets);
+        deliver_side(*b, *a, kind == State::Trigger, phase, r.contacts, impact ? &met_b : nullptr,
+                     scratch, targets);
+      };
+      if (had != State::None && had != want) both(had, Phase::End);
+      if (want != State::None) both(want, had == want ? Phase::Stay : Phase::Begin);
+    }
+    // Callbacks never add or remove pairs (only steps do), so the iterator stays valid.
+    if (want == State::None) {
+      it = pairs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// [SECTION] Queries
+
+bool Physics::ray_ok(Vec2 origin, Vec2 direction, float distance) {
+  if (is_finite(origin) && is_finite(direction) && !std::isnan(distance)) return true;
+  scene_->log().once(LogLevel::Error, nullptr,
+                     "ray query with a non-finite origin, direction or distance: ignored");
+  return false;
+}
+
+void Physics::overlap_point(Vec2 point, LayerMask mask, std::vector<Collider2D*>& out) {
+  out.clear();
+  if (!is_finite(point)) return;
+  sync();
+  struct Query final : b2QueryCallback {
+    b2Vec2 p;
+    LayerMask mask;
+    std::vector<Collider2D*>* out;
+    bool ReportFixture(b2Fixture* f) override {
+      Collider2D* c = collider_of(f);
+      if (c == nullptr || !mask.contains(fixture_layer(f))) return true;
+      if (std::find(out->begin(), out->end(), c) != out->end()) return true;
+      if (f->TestPoint(p)) out->push_back(c);
+      return true;
+    }
+  } q;
+  q.p = to_b2(point);
+  q.mask = mask;
+  q.out = &out;
+  b2AABB box;
+  box.lowerBound = q.p - b2Vec2(1e-4f, 1e-4f);
+  box.upperBound = q.p + b2Vec2(1e-4f, 1e-4f);
+  world_->QueryAABB(&q, box);
+  std::sort(out.begin(), out.end(),
+            [](const Collider2D* x, const Collider2D* y) { return x->id() < y->id(); });
+}
+
+RayHit2D Physics::raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
+                          float min_depth, float max_depth) {
+  RayHit2D hit;
+  if (!ray_ok(origin, direction, distance)) return hit;
+  const Vec2 d = direction.normalized();
+  const float len = std::min(distance, kMaxRayLength);
+  const Vec2 end = origin + d * len;
+  if (d.length_squared() == 0 || !(len > 0) || end == origin) {
+    // A point-shaped query: the colliders that contain the origin.
+    overlap_point(origin, mask, point_scratch_);
+    for (Collider2D* c : point_scratch_) {
+      if (!depth_ok(*c, min_depth, max_depth)) continue;
+      hit.point = origin;
+      hit.collider.reset(c);
+      hit.object.reset(reported_object(*c));
+      break;
+    }
+    return hit;
+  }
+  sync();
+  struct Closest final : b2RayCastCallback {
+    LayerMask mask;
+    float min_depth, max_depth;
+    Collider2D* best = nullptr;
+    b2Vec2 point, normal;
+    float fraction = 1;
+    b2Vec2 origin;
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fr) override {
+      Collider2D* c = collider_of(f);
+      if (c == nullptr || !mask.contains(fixture_layer(f))) return -1;
+      if (!(fr > 0)) return -1;
+      if (!depth_ok(*c, min_depth, max_depth) || ray_starts_in(f, origin)) return -1;
+      best = c;
+      point = p;
+      normal = n;
+      fraction = fr;
+      return fr;
+    }
+  } cb;
+  cb.mask = mask;
+  cb.min_depth = min_depth;
+  cb.max_depth = max_depth;
+  cb.origin = to_b2(origin);
+  world_->RayCast(&cb, to_b2(origin), to_b2(end));
+  if (cb.best == nullptr) return hit;
+  hit.point = from_b2(cb.point);
+  hit.normal = from_b2(cb.normal);
+  if (dot(hit.normal, d) > 0) hit.normal = -hit.normal;  // an edge hit from its back side
+  hit.fraction = cb.fraction;
+  hit.distance = cb.fraction * len;
+  hit.collider.reset(cb.best);
+  hit.object.reset(reported_object(*cb.best));
+  return hit;
+}
+
+void Physics::raycast_all(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
+                          float min_depth, float max_depth, std::vector<RayHit2D>& out) {
+  out.clear();
+  if (!ray_ok(origin, direction, distance)) return;
+  const Vec2 d = direction.normalized();
+  const float len = std::min(distance, kMaxRayLength);
+  const Vec2 end = origin + d * len;
+  if (d.length_squared() == 0 || !(len > 0) || end == origin) {
+    overlap_point(origin, mask, point_scratch_);
+    for (Collider2D* c : point_scratch_) {
+      if (!depth_ok(*c, min_depth, max_depth)) continue;
+      RayHit2D h;
+      h.point = origin;
+      h.collider.reset(c);
+      h.object.reset(reported_object(*c));
+      out.push_back(std::move(h));
+    }
+    return;
+  }
+  sync();
+  struct All final : b2RayCastCallback {
+    LayerMask mask;
+    float min_depth, max_depth;
+    std::vector<RayScratch>* hits;
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fr) override {
+      Collider2D* c = collider_of(f);
+      if (c == nullptr || !mask.contains(fixture_layer(f))) return -1;
+      if (!(fr > 0)) return -1;
+      if (!depth_ok(*c, min_depth, max_depth)) return -1;
+      hits->push_back({c, fr, from_b2(p), from_b2(n)});
+      return 1;
+    }
+  } cb;
+  cb.mask = mask;
+  cb.min_depth = min_depth;
+  cb.max_depth = max_depth;
+  ray_scratch_.clear();
+  cb.hits = &ray_scratch_;
+  world_->RayCast(&cb, to_b2(origin), to_b2(end));
+  // Box2D reports in tree order: sort nearest first, then keep each collider's nearest hit.
+  std::sort(ray_scratch_.begin(), ray_scratch_.end(), [](const RayScratch& x, const RayScratch& y) {
+    if (x.fraction != y.fraction) return x.fraction < y.fraction;
+    return x.collider->id() < y.collider->id();
+  });
+  const b2Vec2 from = to_b2(origin);
+  for (const RayScratch& s : ray_scratch_) {
+    const bool seen = std::any_of(
+        out.begin(), out.end(), [&](const RayHit2D& h) { return h.collider.get() == s.collider; });
+    if (seen || holds_point(*s.collider, from)) continue;
+    RayHit2D h;
+    h.point = s.point;
+    h.normal = dot(s.normal, d) > 0 ? -s.normal : s.normal;
+    h.fraction = s.fraction;
+    h.distance = s.fraction * len;
+    h.collider.reset(s.collider);
+    h.object.reset(reported_object(*s.collider));
+    out.push_back(std::move(h));
+  }
+}
+
+std::vector<RayHit2D> Physics::raycast_all(Vec2 origin, Vec2 direction, float distance,
+                                           LayerMask mask, float min_depth, float max_depth) {
+  std::vector<RayHit2D> out;
+  raycast_all(origin, direction, distance, mask, min_depth, max_depth, out);
+  return out;
+}
+
+}  // namespace p2d

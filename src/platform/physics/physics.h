@@ -1,0 +1,181 @@
+// The 2D physics of a scene, over Box2D: the world, its gravity and step, ray queries, and the
+// contact events that reach components. Rigid bodies, colliders and joints are components
+// (rigid_body_2d.h, collider_2d.h, hinge_joint_2d.h) that this class keeps in the world.
+//
+// [SECTION] Behaviour where Box2D alone would differ
+// - Nothing invalid reaches Box2D (its assertions abort the process): shapes, positions, ray
+//   ends and joints are checked first; a bad one is skipped with one log line.
+// - Structural changes never happen inside Box2D's callbacks: contacts are recorded during the
+//   step and delivered to components after it.
+// - Ray queries cap an unlimited length at kMaxRayLength, apply layer masks and depth ranges
+//   themselves, report one hit per collider nearest first, and turn edge normals to face the ray.
+//   A ray reports only colliders it enters after leaving its origin: a collider that contains
+//   the origin, or whose surface passes through it, is not reported. A zero direction (or a
+//   length of 0) reports the colliders that contain the origin instead.
+// - Contacts are counted per collider pair, so that an edge collider made of many segments
+//   gives one begin and one end; a pair that switches between trigger and solid ends one kind
+//   and begins the other.
+// - Box2D makes no contacts between kinematic and static bodies; Collider2D::is_touching_layers
+//   tests the shapes themselves and so answers for every pair of body types. Contact callbacks
+//   follow Box2D: they need at least one dynamic body.
+#pragma once
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <vector>
+
+class b2World;
+class b2Body;
+class b2Fixture;
+class b2Contact;
+
+namespace p2d {
+
+class Scene;
+class SceneObject;
+class Collider2D;
+class RigidBody2D;
+class HingeJoint2D;
+
+inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Longest ray handed to Box2D; longer (and unlimited) rays are cut to this length.
+inline constexpr float kMaxRayLength = 1.0e6f;
+
+// The result of one ray query. An empty hit has every field zero and no collider.
+struct RayHit2D {
+  Vec2 point{};
+  Vec2 normal{};
+  float distance = 0;
+  // Of the ray's length (after the cap for unlimited rays).
+  float fraction = 0;
+  Ref<Collider2D> collider;
+  // The object of the rigid body the collider belongs to, else the collider's own object.
+  Ref<SceneObject> object;
+
+  explicit operator bool() const { return static_cast<bool>(collider); }
+};
+
+struct ContactPoint2D {
+  Vec2 point{};
+  // Points away from the receiving collider, toward the other one.
+  Vec2 normal{};
+  float separation = 0;
+};
+
+// What a collision callback receives, seen from the collider whose object gets the call.
+struct Collision2D {
+  Collider2D* collider = nullptr;        // the receiving collider
+  Collider2D* other_collider = nullptr;  // the collider it touches
+  RigidBody2D* other_body = nullptr;     // nullptr when the other collider is static
+  std::vector<ContactPoint2D> contacts;
+  // Velocity of the other body minus that of the receiving body, at their centres: at a begin,
+  // as they met (before the step took the impact out); at a stay or an end, as they are now.
+  Vec2 relative_velocity{};
+};
+
+class Physics {
+ public:
+  explicit Physics(Scene& scene);
+  ~Physics();
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
+
+  Vec2 gravity() const { return gravity_; }
+  void set_gravity(Vec2 g);
+  // Duration of the current physics step (the last one outside a step).
+  float step_duration() const { return step_duration_; }
+
+  // The first hit along the ray, or an empty hit. `distance` may be kInfinity.
+  RayHit2D raycast(Vec2 origin, Vec2 direction, float distance = kInfinity,
+                   LayerMask mask = LayerMask::default_raycast(), float min_depth = -kInfinity,
+                   float max_depth = kInfinity);
+  // Every hit along the ray, one per collider, nearest first, written into `out` (cleared).
+  void raycast_all(Vec2 origin, Vec2 direction, float distance, LayerMask mask, float min_depth,
+                   float max_depth, std::vector<RayHit2D>& out);
+  std::vector<RayHit2D> raycast_all(Vec2 origin, Vec2 direction, float distance = kInfinity,
+                                    LayerMask mask = LayerMask::default_raycast(),
+                                    float min_depth = -kInfinity, float max_depth = kInfinity);
+  // The colliders that contain the point, in creation order.
+  void overlap_point(Vec2 point, LayerMask mask, std::vector<Collider2D*>& out);
+
+  // Advances the world by dt: applies pending changes, steps Box2D, writes body poses back to
+  // their objects and delivers contact callbacks. Called by the scene's fixed step.
+  void step(float dt);
+  // Applies pending transform, shape, body and joint changes to Box2D now. Queries and steps do
+  // this themselves.
+  void sync();
+
+  // Engine internals, for the physics components.
+  void mark_transform_dirty(SceneObject& o);
+  void hierarchy_changed(SceneObject& o);
+  void add_body(RigidBody2D& body);
+  void remove_body(RigidBody2D& body);
+  void attach_collider(Collider2D& c);
+  void detach_collider(Collider2D& c);
+  void mark_collider_dirty(Collider2D& c);
+  void collider_trigger_changed(Collider2D& c);
+  void object_layer_changed(SceneObject& o);
+  void mark_joint_dirty(HingeJoint2D& j);
+  void remove_joint(HingeJoint2D& j);
+  bool collider_touches(const Collider2D& c, LayerMask mask);
+  // The Box2D world, for benchmarks and tests that compare against Box2D itself.
+  b2World& world() { return *world_; }
+  b2Body* ground_body() const { return ground_; }
+  Scene& scene() const { return *scene_; }
+
+ private:
+  class ContactRecorder;
+  friend class ContactRecorder;
+  // One touching collider pair; several Box2D contacts (edge segments, fixtures) may make it up.
+  struct PairRecord {
+    enum class State { None, Trigger, Collision };
+    Ref<Collider2D> a, b;
+    Collider2D* raw_a = nullptr;
+    Collider2D* raw_b = nullptr;
+    std::vector<b2Contact*> contacts;  // touching Box2D contacts of the pair
+    State delivered = State::None;     // what components were last told
+    Vec2 begin_velocity{};             // of b's body minus a's, when the pair began to touch
+  };
+
+  RigidBody2D* nearest_body(SceneObject& o) const;
+  void rebuild_collider(Collider2D& c);
+  void sync_subtree(SceneObject& o);
+  void reattach_subtree(SceneObject& o);
+  void deliver_contacts();
+  // Wake the bodies whose shapes may touch the fixture, the collider or the body (and itself).
+  void wake_near(b2Fixture& f);
+  void wake_around(Collider2D& c);
+  void wake_around(b2Body& body);
+  bool ray_ok(Vec2 origin, Vec2 direction, float distance);
+
+  Scene* scene_;
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<ContactRecorder> recorder_;
+  b2Body* ground_ = nullptr;
+  Vec2 gravity_{0, -9.81f};
+  float step_duration_ = 0.02f;
+  std::vector<RigidBody2D*> bodies_;  // creation order
+  std::vector<Ref<SceneObject>> dirty_objects_;
+  std::vector<Ref<Collider2D>> dirty_colliders_;
+  std::vector<Ref<HingeJoint2D>> dirty_joints_;
+  // Every joint ever enabled, for the ones waiting for a body when a body comes.
+  std::vector<Ref<HingeJoint2D>> joints_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, PairRecord> pairs_;
+  // Scratch buffers reused by queries and contact delivery.
+  struct RayScratch {
+    Collider2D* collider;
+    float fraction;
+    Vec2 point;
+    Vec2 normal;
+  };
+  std::vector<RayScratch> ray_scratch_;
+  std::vector<Collider2D*> point_scratch_;
+  bool in_step_ = false;
+};
+
+}  // namespace p2d

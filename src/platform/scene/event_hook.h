@@ -1,0 +1,91 @@
+// EventHook and EventHook<T>: a designer-configured, ordered list of listeners invoked with no
+// argument or with one argument of type T. A listener is a function in code or, as a scene stores
+// it, an object, a component type and an operation from the type registry. An empty hook does
+// nothing.
+#pragma once
+
+#include "platform/core/object.h"
+#include "platform/scene/field_value.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace p2d {
+
+class SceneObject;
+class Component;
+
+// What a hook does with its persistent listeners, shared by every hook type.
+class EventHookBase {
+ public:
+  const std::vector<HookListenerSpec>& listeners() const { return listeners_; }
+  void set_listeners(std::vector<HookListenerSpec> l) { listeners_ = std::move(l); }
+  void add_listener(SceneObject& target, std::string component_type, std::string operation);
+  void add_listener(SceneObject& target, std::string component_type, std::string operation,
+                    FieldValue argument);
+  std::size_t size() const { return listeners_.size() + code_count(); }
+  bool empty() const { return size() == 0; }
+
+ protected:
+  // Calls each persistent listener in order; `hook_arg` is the hook's own argument, passed to an
+  // operation that takes one when the listener gives none.
+  void invoke_persistent(std::size_t index, const FieldValue* hook_arg) const;
+  virtual std::size_t code_count() const = 0;
+  std::vector<HookListenerSpec> listeners_;
+  ~EventHookBase() = default;
+};
+
+template <class... Args>
+class EventHook;
+
+template <>
+class EventHook<> : public EventHookBase {
+ public:
+  using Fn = std::function<void()>;
+  void add_listener(Fn fn) { code_.push_back(std::move(fn)); }
+  using EventHookBase::add_listener;
+  // Persistent listeners first, in stored order, then the listeners added in code.
+  void invoke() const {
+    for (std::size_t i = 0; i < listeners_.size(); ++i) invoke_persistent(i, nullptr);
+    for (std::size_t i = 0; i < code_.size(); ++i) code_[i]();
+  }
+  void clear_code_listeners() { code_.clear(); }
+
+ private:
+  std::size_t code_count() const override { return code_.size(); }
+  std::vector<Fn> code_;
+};
+
+template <class T>
+class EventHook<T> : public EventHookBase {
+ public:
+  using Fn = std::function<void(const T&)>;
+  void add_listener(Fn fn) { code_.push_back(std::move(fn)); }
+  using EventHookBase::add_listener;
+  void invoke(const T& arg) const {
+    const FieldValue v = to_field_value(arg);
+    for (std::size_t i = 0; i < listeners_.size(); ++i) invoke_persistent(i, &v);
+    for (std::size_t i = 0; i < code_.size(); ++i) code_[i](arg);
+  }
+  void clear_code_listeners() { code_.clear(); }
+
+ private:
+  static FieldValue to_field_value(const T& arg) {
+    if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Component, std::remove_pointer_t<T>>) {
+      return FieldValue(static_cast<Component*>(arg));
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+      return FieldValue(static_cast<Component*>(const_cast<T*>(&arg)));
+    } else if constexpr (std::is_same_v<T, Collision2D>) {
+      return FieldValue(&arg);
+    } else if constexpr (std::is_constructible_v<FieldValue::Variant, const T&>) {
+      return FieldValue(arg);
+    } else {
+      return FieldValue();
+    }
+  }
+  std::size_t code_count() const override { return code_.size(); }
+  std::vector<Fn> code_;
+};
+
+}  // namespace p2d

@@ -1,0 +1,88 @@
+// FieldValue: a designer field's value in a form that tools can read and write without knowing
+// the component's C++ type (the scene loader and writer, hooks, the components listing).
+#pragma once
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <variant>
+#include <vector>
+
+namespace p2d {
+
+class SceneObject;
+class Component;
+struct Collision2D;
+struct SurfaceMaterial;
+
+enum class FieldKind {
+  None,
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec2,
+  Vec3,
+  Color,
+  Rect,
+  LayerMask,
+  Quat,
+  Enum,
+  ObjectRef,
+  ComponentRef,
+  MaterialRef,
+  Collision,
+  Hook,
+  List
+};
+
+const char* to_string(FieldKind kind);
+
+struct FieldType {
+  FieldType() = default;
+  explicit FieldType(FieldKind k) : kind(k) {}
+  FieldKind kind = FieldKind::None;
+  // ComponentRef: the C++ type referred to (its registered name comes from the registry).
+  const std::type_info* component_type = nullptr;
+  // Enum: the names of values 0, 1, 2...
+  std::vector<std::string> enum_names;
+  // List: the element type; Hook: the type of the argument passed to listeners (None: none).
+  std::shared_ptr<const FieldType> element;
+  // Hook: name of the hook type ("EventHook", "TriggerEvent"...).
+  std::string hook_name;
+};
+
+// A listener stored with a scene: on `target`, the first component of type `component_type`,
+// the operation `operation`, with `argument` when the listener gives one.
+struct HookListenerSpec {
+  Ref<SceneObject> target;  // none once the object is destroyed
+  std::string component_type;
+  std::string operation;
+  bool has_argument = false;
+  std::shared_ptr<const struct FieldValue> argument;
+};
+
+struct FieldValue {
+  using Variant = std::variant<std::monostate, bool, int, float, std::string, p2d::Vec2, p2d::Vec3,
+                               p2d::Color, p2d::Rect, p2d::LayerMask, p2d::Quat, SceneObject*,
+                               Component*, std::shared_ptr<SurfaceMaterial>, const Collision2D*,
+                               std::vector<HookListenerSpec>, std::vector<FieldValue>>;
+  Variant v;
+
+  FieldValue() = default;
+  template <class T>
+  requires(!std::is_same_v<std::remove_cvref_t<T>, FieldValue> &&
+           std::is_constructible_v<Variant, T&&>) FieldValue(T&& x)
+      : v(std::forward<T>(x)) {}
+
+  template <class T>
+  const T* get_if() const {
+    return std::get_if<T>(&v);
+  }
+  bool empty() const { return std::holds_alternative<std::monostate>(v); }
+};
+
+}  // namespace p2d

@@ -1,0 +1,153 @@
+#include "platform/scene/registry.h"
+
+#include "platform/scene/component.h"
+#include "platform/scene/scene_object.h"
+
+#include <algorithm>
+
+namespace p2d {
+
+const char* to_string(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::None:
+      return "none";
+    case FieldKind::Bool:
+      return "bool";
+    case FieldKind::Int:
+      return "int";
+    case FieldKind::Float:
+      return "float";
+    case FieldKind::String:
+      return "string";
+    case FieldKind::Vec2:
+      return "Vec2";
+    case FieldKind::Vec3:
+      return "Vec3";
+    case FieldKind::Color:
+      return "colour";
+    case FieldKind::Rect:
+      return "rectangle";
+    case FieldKind::LayerMask:
+      return "layer mask";
+    case FieldKind::Quat:
+      return "quaternion";
+    case FieldKind::Enum:
+      return "enumeration";
+    case FieldKind::ObjectRef:
+      return "object reference";
+    case FieldKind::ComponentRef:
+      return "component reference";
+    case FieldKind::MaterialRef:
+      return "physics material";
+    case FieldKind::Collision:
+      return "collision record";
+    case FieldKind::Hook:
+      return "hook";
+    case FieldKind::List:
+      return "list";
+  }
+  return "none";
+}
+
+bool FieldCodec<Ref<SceneObject>>::from(const FieldValue& f, Ref<SceneObject>& out) {
+  if (f.empty()) {
+    out.reset();
+    return true;
+  }
+  auto* p = f.get_if<SceneObject*>();
+  if (p == nullptr) return false;
+  out.reset(*p);
+  return true;
+}
+
+const FieldInfo* TypeInfo::field(std::string_view field_name) const {
+  for (const auto& f : fields) {
+    if (f.name == field_name) return &f;
+  }
+  return nullptr;
+}
+
+const OperationInfo* TypeInfo::operation(std::string_view op_name) const {
+  for (const auto& o : operations) {
+    if (o.name == op_name) return &o;
+  }
+  return nullptr;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+  for (const auto& t : types_) {
+    if (t->name == name) return t.get();
+  }
+  return nullptr;
+}
+
+const TypeInfo* Registry::find(std::type_index type) const {
+  for (const auto& t : types_) {
+    if (t->cpp_type == type) return t.get();
+  }
+  return nullptr;
+}
+
+const TypeInfo* Registry::type_of(const Component& c) const {
+  return find(std::type_index(typeid(c)));
+}
+
+std::vector<const FieldInfo*> Registry::all_fields(const TypeInfo& type) const {
+  std::vector<const FieldInfo*> out;
+  if (!type.base_name.empty()) {
+    if (const TypeInfo* b = find(type.base_name)) out = all_fields(*b);
+  }
+  for (const auto& f : type.fields) out.push_back(&f);
+  return out;
+}
+
+const OperationInfo* Registry::find_operation(const TypeInfo& type, std::string_view op) const {
+  if (const OperationInfo* o = type.operation(op)) return o;
+  if (!type.base_name.empty()) {
+    if (const TypeInfo* b = find(type.base_name)) return find_operation(*b, op);
+  }
+  return nullptr;
+}
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> prev(b.size() + 1), cur(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    cur[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t sub = prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, sub});
+    }
+    std::swap(prev, cur);
+  }
+  return prev[b.size()];
+}
+
+std::string Registry::nearest_name(std::string_view name) const {
+  std::string best;
+  std::size_t best_d = std::max<std::size_t>(3, name.size() / 2) + 1;
+  for (const auto& t : types_) {
+    const std::size_t d = edit_distance(name, t->name);
+    if (d < best_d) {
+      best_d = d;
+      best = t->name;
+    }
+  }
+  return best;
+}
+
+std::string Registry::name_of(const std::type_info& t) const {
+  const TypeInfo* info = find(std::type_index(t));
+  return info ? info->name : std::string();
+}
+
+const Registry& engine_registry() {
+  static const Registry* r = [] {
+    auto* reg = new Registry();
+    register_engine_types(*reg);
+    return reg;
+  }();
+  return *r;
+}
+
+}  // namespace p2d

@@ -1,0 +1,215 @@
+// A scene: its objects and components, the frame loop that calls them, and the services they
+// share (physics, time, random, input, log, layers, sorting layers, screen, gizmos).
+//
+// [SECTION] Frame loop, in order, for each rendered frame of duration dt:
+//   1. input for the frame
+//   2. start of every component not yet started (creation order)
+//   3. fixed physics steps from an accumulator: each runs the fixed step of every component,
+//      then the physics step, then the contact callbacks
+//   4. start of components added during the fixed steps
+//   5. rendered frame of every component, then the late frame
+//   6. destroyed objects and components are freed
+#pragma once
+
+#include "platform/core/log.h"
+#include "platform/core/math.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/render/gizmos.h"
+#include "platform/render/sorting_layers.h"
+#include "platform/scene/scene_object.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace p2d {
+
+class Camera;
+class Physics;
+class Registry;
+struct SurfaceMaterial;
+
+struct SceneSettings {
+  Vec2 gravity{0, -9.81f};
+  // Seconds per fixed physics step; must be positive and finite.
+  float fixed_step = 0.02f;
+  // A slow frame runs at most this many fixed steps; the time beyond them is dropped so that a
+  // stall never snowballs.
+  int max_steps_per_frame = 8;
+  int screen_width = 960;
+  int screen_height = 540;
+  Color background{0.12f, 0.13f, 0.16f, 1};
+  // Names of layers 0 to 31; an unnamed layer has an empty name.
+  std::array<std::string, 32> layer_names = default_layer_names();
+  std::uint64_t seed = 1;
+
+  static std::array<std::string, 32> default_layer_names();
+};
+
+class Scene {
+ public:
+  // `registry` gives component types by name and their companions; nullptr uses the engine's
+  // own types.
+  explicit Scene(SceneSettings settings = {}, const Registry* registry = nullptr);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // [SECTION] Objects
+  SceneObject& create_object(std::string name, SceneObject* parent = nullptr);
+  // Destroys the object, its children and their components now: they stop receiving calls and
+  // every reference to them reads as none. Their memory is released at the end of the frame.
+  void destroy(SceneObject& object);
+  void destroy(Component& component);
+  const std::vector<SceneObject*>& roots() const { return roots_; }
+  // "a/b/c": names from the root; nullptr when no such object.
+  SceneObject* find(std::string_view path) const;
+  // Every live object in creation order.
+  std::vector<SceneObject*> objects() const;
+  template <class T>
+  T* find_component() const {
+    for (Component* c : components_) {
+      if (!c->is_alive()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> find_components() const {
+    std::vector<T*> out;
+    for (Component* c : components_) {
+      if (!c->is_alive()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+  }
+  // The first enabled camera on an active object, in creation order; nullptr when none.
+  Camera* main_camera() const;
+
+  // [SECTION] Building from data
+  // Between these two calls components are added without running their creation, so that a
+  // loader can set every stored field first; finish_loading runs creation and enable of every
+  // component of an active object, in creation order.
+  void begin_loading();
+  void finish_loading();
+  bool loading() const { return loading_; }
+
+  // [SECTION] Frame loop
+  // Runs one rendered frame of `dt` seconds (the player's fixed frame time, or the window's).
+  void frame(float dt);
+  // Runs the gizmo call point of every active component into gizmos() (cleared first).
+  void draw_gizmos();
+  // Runs editor validation on every component (the editor's call after loading).
+  void validate_all();
+  // False while the scene is only edited (validation tools): then only components that run in
+  // the editor get their creation and enable.
+  bool is_playing() const { return playing_; }
+  void set_playing(bool playing) { playing_ = playing; }
+
+  // Asks the player to reload the scene with this index in its scene list after the frame
+  // (-1: the current one).
+  void request_reload(int scene_index = -1);
+  bool reload_requested() const { return reload_requested_; }
+  void cancel_reload() { reload_requested_ = false; }
+  int reload_index() const { return reload_index_; }
+  int scene_index() const { return scene_index_; }
+  void set_scene_index(int index) { scene_index_ = index; }
+
+  // [SECTION] Services
+  Physics& physics() { return *physics_; }
+  const Physics& physics() const { return *physics_; }
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+  Log& log() { return log_; }
+  Gizmos& gizmos() { return gizmos_; }
+  SortingLayers& sorting_layers() { return sorting_layers_; }
+  const SortingLayers& sorting_layers() const { return sorting_layers_; }
+  const Registry& registry() const { return *registry_; }
+  const SceneSettings& settings() const { return settings_; }
+  // Layer names 0 to 31, empty for an unnamed layer.
+  const std::string& layer_name(int layer) const;
+  void set_layer_name(int layer, std::string name);
+  // -1 when no layer has that name.
+  int layer_of(std::string_view name) const;
+  int screen_width() const { return settings_.screen_width; }
+  int screen_height() const { return settings_.screen_height; }
+  void set_screen_size(int width, int height);
+  Color background() const { return settings_.background; }
+  void set_background(Color c) { settings_.background = c; }
+  // Physics materials by name, as the scene file defines them.
+  std::map<std::string, std::shared_ptr<SurfaceMaterial>>& materials() { return materials_; }
+  const std::map<std::string, std::shared_ptr<SurfaceMaterial>>& materials() const {
+    return materials_;
+  }
+  // Folder that the scene's assets (sprite images) are relative to; empty for none.
+  const std::string& asset_folder() const { return asset_folder_; }
+  void set_asset_folder(std::string folder) { asset_folder_ = std::move(folder); }
+
+  // Calls of stored hook listeners, in order, since the last clear (the player's trace reads
+  // them once per frame).
+  struct HookCall {
+    std::string target;  // object path
+    std::string component;
+    std::string operation;
+  };
+  const std::vector<HookCall>& hook_calls() const { return hook_calls_; }
+  void record_hook_call(HookCall call) { hook_calls_.push_back(std::move(call)); }
+  void clear_hook_calls() { hook_calls_.clear(); }
+
+  // Engine internals.
+  void register_component(Component& c);
+  void component_enabled_changed(Component& c);
+  void object_activation_changed(SceneObject& o);
+  void object_parent_changed(SceneObject& o, SceneObject* old_parent);
+  const std::vector<Component*>& components() const { return components_; }
+
+ private:
+  void create_and_enable(Component& c);
+  void update_live_enabled(Component& c);
+  void run_starts();
+  void fixed_step();
+  void destroy_recursive(SceneObject& o);
+  void free_destroyed();
+
+  SceneSettings settings_;
+  const Registry* registry_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<SceneObject*> roots_;
+  std::vector<Component*> components_;  // creation order; destroyed ones removed after the frame
+  // The components that a frame pass calls, in creation order: those whose type overrides the
+  // call point (every unregistered type), and those not started yet. Most components (bodies,
+  // colliders, renderers) are in none of them.
+  std::vector<Component*> fixed_step_calls_;
+  std::vector<Component*> frame_calls_;
+  std::vector<Component*> late_frame_calls_;
+  std::vector<Component*> unstarted_;
+  std::vector<std::unique_ptr<SceneObject>> dead_objects_;
+  std::vector<std::unique_ptr<Component>> dead_components_;
+  std::unique_ptr<Physics> physics_;
+  Time time_;
+  Random random_;
+  Input input_;
+  Log log_;
+  Gizmos gizmos_;
+  SortingLayers sorting_layers_;
+  std::map<std::string, std::shared_ptr<SurfaceMaterial>> materials_;
+  std::string asset_folder_;
+  std::vector<HookCall> hook_calls_;
+  double accumulator_ = 0;
+  bool loading_ = false;
+  bool playing_ = true;
+  bool in_frame_ = false;
+  bool reload_requested_ = false;
+  int reload_index_ = -1;
+  int scene_index_ = 0;
+};
+
+}  // namespace p2d

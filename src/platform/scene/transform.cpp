@@ -1,0 +1,95 @@
+#include "platform/scene/transform.h"
+
+#include "platform/scene/scene_object.h"
+
+namespace p2d {
+
+namespace {
+Vec3 divide_safe(Vec3 v, Vec3 s) {
+  auto d = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+  return {d(v.x, s.x), d(v.y, s.y), d(v.z, s.z)};
+}
+}  // namespace
+
+Transform* Transform::parent() const {
+  SceneObject* p = owner_->parent();
+  return p ? &p->transform() : nullptr;
+}
+
+void Transform::changed() { owner_->on_transform_changed(); }
+
+void Transform::set_local_position(Vec3 p) {
+  if (!is_finite(p)) return;
+  local_position_ = p;
+  changed();
+}
+
+void Transform::set_local_rotation(Quat q) {
+  local_rotation_ = q.normalized();
+  changed();
+}
+
+void Transform::set_local_scale(Vec3 s) {
+  if (!is_finite(s)) return;
+  local_scale_ = s;
+  changed();
+}
+
+Vec3 Transform::position() const {
+  const Transform* p = parent();
+  return p ? p->transform_point(local_position_) : local_position_;
+}
+
+void Transform::set_position(Vec3 world) {
+  if (!is_finite(world)) return;
+  const Transform* p = parent();
+  local_position_ = p ? p->inverse_transform_point(world) : world;
+  changed();
+}
+
+Quat Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? (p->rotation() * local_rotation_).normalized() : local_rotation_;
+}
+
+void Transform::set_rotation(Quat world) {
+  const Transform* p = parent();
+  local_rotation_ = p ? (p->rotation().conjugate() * world).normalized() : world.normalized();
+  changed();
+}
+
+Vec3 Transform::lossy_scale() const {
+  const Transform* p = parent();
+  return p ? scale(p->lossy_scale(), local_scale_) : local_scale_;
+}
+
+void Transform::set_up(Vec3 direction) {
+  // Too short to give a direction (Vec3::normalized gives zero at this length): kept as it is.
+  if (!is_finite(direction) || direction.length() <= 1e-5f) return;
+  set_rotation(Quat::from_to(Vec3{0, 1, 0}, direction));
+}
+
+Vec3 Transform::transform_point(Vec3 local) const {
+  const Vec3 in_parent = local_position_ + local_rotation_.rotate(scale(local_scale_, local));
+  const Transform* p = parent();
+  return p ? p->transform_point(in_parent) : in_parent;
+}
+
+Vec3 Transform::inverse_transform_point(Vec3 world) const {
+  const Transform* p = parent();
+  const Vec3 in_parent = p ? p->inverse_transform_point(world) : world;
+  return divide_safe(local_rotation_.conjugate().rotate(in_parent - local_position_), local_scale_);
+}
+
+void Transform::set_pose_from_physics(Vec2 position, float angle_radians, bool write_rotation) {
+  const Vec3 world{position, this->position().z};
+  const Transform* p = parent();
+  local_position_ = p ? p->inverse_transform_point(world) : world;
+  if (write_rotation) {
+    const Quat q = Quat::from_angle_z(angle_radians);
+    local_rotation_ = p ? (p->rotation().conjugate() * q).normalized() : q;
+  }
+  owner_->on_transform_changed_by_physics();
+}
+
+}  // namespace p2d
