@@ -13,6 +13,7 @@ const Registry& player_registry() {
     drag::register_types(*reg);
     throwing::register_types(*reg);
     rays::register_types(*reg);
+    reg->finish();
     return reg;
   }();
   return *r;

@@ -53,6 +53,7 @@ inline const Registry& test_registry() {
     register_engine_types(*reg);
     register_types(*reg);
     reg->add<Recorder>("Recorder").base<_2D_IDraggable>().field("lerp", &Recorder::lerp);
+    reg->finish();
     return reg;
   }();
   return *r;

@@ -40,6 +40,7 @@ Painted paint(const std::string& text, const std::string& folder = "",
               const PaintOptions& options = {}) {
   Registry registry;
   register_engine_types(registry);
+  registry.finish();
   SceneLoad load = load_scene_text(text, "test.json", folder, registry);
   for (const auto& e : load.errors) ADD_FAILURE() << e.to_string();
   Painted p;

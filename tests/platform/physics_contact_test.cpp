@@ -151,6 +151,7 @@ TEST(physics_contact, RegisteredTypesSayWhetherTheyListen) {
   register_engine_types(reg);
   reg.add<Recorder>("Recorder");
   reg.add<Quiet>("Quiet");
+  reg.finish();
   EXPECT_TRUE(reg.find("Recorder")->receives_contacts);
   EXPECT_FALSE(reg.find("Quiet")->receives_contacts);
   EXPECT_FALSE(reg.find("RigidBody2D")->receives_contacts);

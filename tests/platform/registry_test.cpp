@@ -43,14 +43,14 @@ Registry make_registry() {
   r.add<Gadget>("Gadget")
       .menu("Test/Gadget")
       .requires_component<BoxCollider2D>()
+      .blank_line()
       .field("count", &Gadget::count)
       .range(0, 10)
-      .blank_line()
+      .header("Motion")
       .field("speed", &Gadget::speed)
       .tooltip("how fast")
-      .header("Motion")
+      .gap_before(15)
       .field("on", &Gadget::on)
-      .gap(15)
       .field("label", &Gadget::label)
       .hidden()
       .field("point", &Gadget::point)
@@ -68,6 +68,7 @@ Registry make_registry() {
       .operation("Fire", &Gadget::Fire)
       .operation("Set_Count", &Gadget::Set_Count)
       .operation("Touched", &Gadget::Touched);
+  r.finish();
   return r;
 }
 
@@ -118,6 +119,34 @@ TEST(Registry, DescribesFieldsAndReadsAndWritesThem) {
   EXPECT_EQ(fields.front()->name, "is_trigger");  // base fields first
   EXPECT_TRUE(box->field("size")->set(*o.get_component<BoxCollider2D>(), FieldValue(Vec2{3, 4})));
   EXPECT_EQ(o.get_component<BoxCollider2D>()->size(), (Vec2{3, 4}));
+}
+
+TEST(Registry, ResolvesBasesAndCompanionsInAnyOrderAndRefusesMissingOnes) {
+  // The game's types first, the engine's after: names resolve when the registry is finished.
+  Registry reversed;
+  reversed.add<Gadget>("Gadget").requires_component<BoxCollider2D>();
+  register_engine_types(reversed);
+  reversed.finish();
+  EXPECT_EQ(reversed.find("Gadget")->required, std::vector<std::string>{"BoxCollider2D"});
+  EXPECT_EQ(reversed.find("BoxCollider2D")->base_name, "Collider2D");
+
+  // A companion or a base that is never registered stops the registry from being built.
+  Registry missing;
+  missing.add<Gadget>("Gadget").requires_component<BoxCollider2D>().base<Collider2D>();
+  missing.add<Gadget>("Gadget");
+  try {
+    missing.finish();
+    ADD_FAILURE() << "finish() accepted an incomplete registry";
+  } catch (const RegistryError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("Gadget requires the companion p2d::BoxCollider2D, which is not registered"),
+              std::string::npos)
+        << what;
+    EXPECT_NE(what.find("Gadget names the base p2d::Collider2D, which is not registered"),
+              std::string::npos)
+        << what;
+    EXPECT_NE(what.find("Gadget is registered twice"), std::string::npos) << what;
+  }
 }
 
 TEST(Registry, NearestNameForTypos) {

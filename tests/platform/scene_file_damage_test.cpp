@@ -33,6 +33,7 @@ void load_and_run(const std::string& text, const Registry& registry, const std::
 TEST(DamagedSceneFiles, LoadOrFailCleanly) {
   Registry registry;
   register_engine_types(registry);
+  registry.finish();
   const std::string scene = read(std::string(P2D_SOURCE_DIR) + "/scenes/falling.json");
   ASSERT_FALSE(scene.empty());
 

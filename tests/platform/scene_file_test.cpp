@@ -134,6 +134,7 @@ TEST(SceneFile, HooksNameObjectsComponentsAndOperations) {
       .operation("Press", &Button::Press)
       .operation("Add", &Button::Add)
       .operation("_Reset", &Button::_Reset, false);
+  reg.finish();
   const std::string ok = R"({"format": "puzzle2d-scene", "version": 1, "objects": [
       {"name": "b", "components": [{"type": "Button", "clicked": [
         {"object": "t", "component": "Button", "operation": "Press"},

@@ -3,7 +3,10 @@
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace p2d {
 
@@ -141,10 +144,52 @@ std::string Registry::name_of(const std::type_info& t) const {
   return info ? info->name : std::string();
 }
 
+namespace {
+
+std::string readable(const std::type_index& t) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name != nullptr ? name : t.name();
+  std::free(name);
+  return out;
+}
+
+}  // namespace
+
+void Registry::finish() {
+  std::string problems;
+  for (std::size_t i = 0; i < types_.size(); ++i) {
+    TypeInfo& t = *types_[i];
+    for (std::size_t k = 0; k < i; ++k) {
+      if (types_[k]->name == t.name) problems += "\n  " + t.name + " is registered twice";
+    }
+    t.base_name.clear();
+    if (t.base_type) {
+      if (const TypeInfo* b = find(*t.base_type)) {
+        t.base_name = b->name;
+      } else {
+        problems += "\n  " + t.name + " names the base " + readable(*t.base_type) +
+                    ", which is not registered";
+      }
+    }
+    t.required.clear();
+    for (const std::type_index& r : t.required_types) {
+      if (const TypeInfo* c = find(r)) {
+        t.required.push_back(c->name);
+      } else {
+        problems += "\n  " + t.name + " requires the companion " + readable(r) +
+                    ", which is not registered";
+      }
+    }
+  }
+  if (!problems.empty()) throw RegistryError("the component registry is incomplete:" + problems);
+}
+
 const Registry& engine_registry() {
   static const Registry* r = [] {
     auto* reg = new Registry();
     register_engine_types(*reg);
+    reg->finish();
     return reg;
   }();
   return *r;

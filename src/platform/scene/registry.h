@@ -9,11 +9,13 @@
 #include "platform/core/object.h"
 #include "platform/scene/component.h"
 #include "platform/scene/event_hook.h"
+#include "platform/scene/field_info.h"
 #include "platform/scene/field_value.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -24,31 +26,7 @@ namespace p2d {
 class Component;
 class Collider2D;
 
-struct FieldRange {
-  float min = 0;
-  float max = 0;
-  bool slider = false;
-};
-
-struct FieldInfo {
-  std::string name;
-  FieldType type;
-  std::optional<FieldRange> range;  // what the editor offers (a slider); a hint, not a limit
-  // Values the field can hold at all (a layer number 0 to 31, a count of 0 or more); a scene file
-  // with a value outside them does not load.
-  std::optional<float> min_allowed;
-  std::optional<float> max_allowed;
-  std::string tooltip;
-  std::string header;  // section header shown before the field
-  bool blank_line_before = false;
-  float gap_before = 0;     // space before the field, in editor units
-  bool hidden = false;      // stored but not shown in the field editor
-  bool stored = true;       // false: working state, not stored with the scene
-  std::string description;  // working-state fields without an accessor say what they hold
-  // Accessors; empty for working-state fields that tools cannot read.
-  std::function<FieldValue(const Component&)> get;
-  std::function<bool(Component&, const FieldValue&)> set;
-};
+using FieldInfo = FieldOf<Component>;
 
 struct OperationInfo {
   std::string name;
@@ -65,7 +43,7 @@ class TypeInfo {
   std::string menu_path;
   std::string summary;
   std::type_index cpp_type = typeid(void);
-  std::string base_name;  // registered base type, or empty
+  std::string base_name;  // registered base type, or empty (filled by Registry::finish)
   bool is_abstract = false;
   bool runs_in_editor = false;
   // Whether the type overrides any trigger or collision call point. The physics skips building
@@ -75,7 +53,11 @@ class TypeInfo {
   bool calls_fixed_step = true;
   bool calls_frame = true;
   bool calls_late_frame = true;
-  std::vector<std::string> required;  // companion type names, added first
+  std::vector<std::string> required;  // companion type names, added first (Registry::finish)
+  // The C++ types named by base<>() and requires_component<>(), resolved to names by finish()
+  // whatever the order in which the types were registered.
+  std::optional<std::type_index> base_type;
+  std::vector<std::type_index> required_types;
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   std::function<std::unique_ptr<Component>()> create;
@@ -92,6 +74,10 @@ class Registry {
  public:
   template <class T>
   TypeBuilder<T> add(std::string name);
+  // Resolves the bases and companions that types name by C++ type. Throws RegistryError, naming
+  // every type whose base or companion is not registered, and every name registered twice. Call
+  // it once every type is added; lookups before it see no bases and no companions.
+  void finish();
 
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(std::type_index type) const;
@@ -114,6 +100,13 @@ class Registry {
   std::vector<std::unique_ptr<TypeInfo>> types_;
 };
 
+// A registry that cannot be finished: a programming error in the lists of types, reported at
+// start-up rather than as a type silently missing its base or its companions.
+class RegistryError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
 // The engine layer's own component types (camera, rigid body, colliders, joint, renderers).
 void register_engine_types(Registry& registry);
 // A registry with the engine's types, built on first use.
@@ -123,9 +116,6 @@ const Registry& engine_registry();
 std::size_t edit_distance(std::string_view a, std::string_view b);
 
 // [SECTION] Conversions between C++ field types and FieldValue.
-template <class T, class = void>
-struct FieldCodec;
-
 #define P2D_PLAIN_CODEC(CppType, Kind)                               \
   template <>                                                        \
   struct FieldCodec<CppType> {                                       \
@@ -332,9 +322,10 @@ struct ArgCodec {
 };
 
 template <class T>
-class TypeBuilder {
+class TypeBuilder : public FieldListBuilder<TypeBuilder<T>, T, Component> {
  public:
-  TypeBuilder(Registry& r, TypeInfo& t) : registry_(&r), type_(&t) {}
+  explicit TypeBuilder(TypeInfo& t)
+      : FieldListBuilder<TypeBuilder<T>, T, Component>(t.fields), type_(&t) {}
 
   TypeBuilder& menu(std::string path) {
     type_->menu_path = std::move(path);
@@ -348,106 +339,15 @@ class TypeBuilder {
     type_->runs_in_editor = true;
     return *this;
   }
+  // A companion added before the component; it may be registered before or after this type.
   template <class Companion>
   TypeBuilder& requires_component() {
-    const TypeInfo* c = registry_->find<Companion>();
-    if (c != nullptr) type_->required.push_back(c->name);
+    type_->required_types.emplace_back(typeid(Companion));
     return *this;
   }
   template <class Base>
   TypeBuilder& base() {
-    if (const TypeInfo* b = registry_->find<Base>()) type_->base_name = b->name;
-    return *this;
-  }
-
-  // A stored field read and written through a data member.
-  template <class M>
-  TypeBuilder& field(std::string name, M T::*member) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.type = FieldCodec<M>::type();
-    f.get = [member](const Component& c) {
-      return FieldCodec<M>::to(static_cast<const T&>(c).*member);
-    };
-    f.set = [member](Component& c, const FieldValue& v) {
-      return FieldCodec<M>::from(v, static_cast<T&>(c).*member);
-    };
-    type_->fields.push_back(std::move(f));
-    return *this;
-  }
-  // A stored field read and written through a getter and a setter (the setter applies it).
-  template <class G, class S>
-  TypeBuilder& property(std::string name, G getter, S setter) {
-    using M = std::remove_cvref_t<decltype((std::declval<const T&>().*getter)())>;
-    FieldInfo f;
-    f.name = std::move(name);
-    f.type = FieldCodec<M>::type();
-    f.get = [getter](const Component& c) {
-      return FieldCodec<M>::to((static_cast<const T&>(c).*getter)());
-    };
-    f.set = [setter](Component& c, const FieldValue& v) {
-      M m{};
-      if (!FieldCodec<M>::from(v, m)) return false;
-      (static_cast<T&>(c).*setter)(m);
-      return true;
-    };
-    type_->fields.push_back(std::move(f));
-    return *this;
-  }
-  // Working state that tools show by name only.
-  TypeBuilder& working(std::string name, std::string description) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.stored = false;
-    f.description = std::move(description);
-    type_->fields.push_back(std::move(f));
-    return *this;
-  }
-
-  // Attributes of the field registered last.
-  TypeBuilder& range(float min, float max, bool slider = true) {
-    last().range = FieldRange{min, max, slider};
-    return *this;
-  }
-  TypeBuilder& at_least(float min) {
-    last().min_allowed = min;
-    return *this;
-  }
-  TypeBuilder& allowed(float min, float max) {
-    last().min_allowed = min;
-    last().max_allowed = max;
-    return *this;
-  }
-  TypeBuilder& tooltip(std::string text) {
-    last().tooltip = std::move(text);
-    return *this;
-  }
-  TypeBuilder& header(std::string text) {
-    last().header = std::move(text);
-    return *this;
-  }
-  TypeBuilder& blank_line() {
-    last().blank_line_before = true;
-    return *this;
-  }
-  TypeBuilder& gap(float units) {
-    last().gap_before = units;
-    return *this;
-  }
-  TypeBuilder& hidden() {
-    last().hidden = true;
-    return *this;
-  }
-  TypeBuilder& not_stored() {
-    last().stored = false;
-    return *this;
-  }
-  TypeBuilder& enum_names(std::vector<std::string> names) {
-    last().type.enum_names = std::move(names);
-    return *this;
-  }
-  TypeBuilder& hook_type(std::string name) {
-    last().type.hook_name = std::move(name);
+    type_->base_type = std::type_index(typeid(Base));
     return *this;
   }
 
@@ -479,8 +379,6 @@ class TypeBuilder {
   }
 
  private:
-  FieldInfo& last() { return type_->fields.back(); }
-  Registry* registry_;
   TypeInfo* type_;
 };
 
@@ -512,7 +410,7 @@ TypeBuilder<T> Registry::add(std::string name) {
   }
   t->is_instance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
   types_.push_back(std::move(t));
-  return TypeBuilder<T>(*this, *types_.back());
+  return TypeBuilder<T>(*types_.back());
 }
 
 }  // namespace p2d
