@@ -6,6 +6,7 @@
 #include "app/registry.h"
 #include "app/run.h"
 #include "app/tools.h"
+#include "platform/io/scene_schema.h"
 
 #include <CLI/CLI.hpp>
 
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
   if (*validate_cmd) return validate_scenes(to_validate, registry, std::cout, std::cerr);
   if (*components_cmd) return describe_components(type, registry, std::cout, std::cerr);
   if (*schema_cmd) {
-    std::cout << scene_schema(registry);
+    std::cout << p2d::scene_schema(registry);
     return 0;
   }
   return run_demo(demo, registry, std::cout, std::cerr);

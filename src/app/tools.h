@@ -1,4 +1,4 @@
-// The player's tool commands: validate, components and schema.
+// The player's tool commands: validate and components (the schema comes from platform/io).
 #pragma once
 
 #include "platform/scene/registry.h"
@@ -18,8 +18,5 @@ int validate_scenes(const std::vector<std::string>& files, const Registry& regis
 // (2 for an unknown type).
 int describe_components(const std::string& type, const Registry& registry, std::ostream& out,
                         std::ostream& err);
-
-// A JSON Schema (draft 2020-12) of scene files, generated from the registry.
-std::string scene_schema(const Registry& registry);
 
 }  // namespace p2d::app

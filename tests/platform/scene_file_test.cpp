@@ -87,8 +87,8 @@ TEST(SceneFile, ReportsEachErrorWithFileLineColumnAndPath) {
        2, 70, "/objects/0/components/0/material", "no physics material 'ice'"},
       {R"({"format": "puzzle2d-scene", "version": 7})", 1, 41, "/version", "not supported"},
       {R"({"format": "other", "version": 1})", 1, 12, "/format", "expected \"format\""},
-      {head + "\n\"settings\": {\"screen_size\": [-5, 10]}}", 2, 29, "/settings/screen_size",
-       "each 1 to 16384"},
+      {head + "\n\"settings\": {\"screen_size\": [-5, 10]}}", 2, 30, "/settings/screen_size/0",
+       "outside what it allows: 1 to 16384"},
       {head + "\n\"objects\": [], \"extra\": 1}", 2, 16, "/extra", "unknown key 'extra'"},
   };
   for (const auto& c : cases) {
@@ -161,7 +161,7 @@ TEST(SceneFile, HooksNameObjectsComponentsAndOperations) {
        "Camera has no operation"},
       {R"({"object": "t", "component": "Button", "operation": "_Reset"})", "/operation", "private"},
       {R"({"object": "t", "component": "Button", "operation": "Add", "argument": "ten"})",
-       "/argument", "expected int"},
+       "/argument", "expected an integer"},
       {R"({"object": "t", "component": "Button", "operation": "Press", "argument": 1})",
        "/argument", "takes no argument"},
   };

@@ -5,6 +5,8 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -36,7 +38,13 @@ enum class FieldKind {
   MaterialRef,
   Collision,
   Hook,
-  List
+  List,
+  // The keys of scene files that are not component fields:
+  Layer,         // int: a layer number 0 to 31, or a layer's name
+  LayerNames,    // list of 32: a name (string) per layer the file names, none for the others
+  EulerDegrees,  // Vec3: Euler angles in degrees; one number is an angle about z
+  Scale,         // Vec3: one number for every axis, [x, y] or [x, y, z]
+  UInt64         // std::uint64_t: a whole number 0 or more (a random seed)
 };
 
 const char* to_string(FieldKind kind);
@@ -53,6 +61,8 @@ struct FieldType {
   std::shared_ptr<const FieldType> element;
   // Hook: name of the hook type ("EventHook", "TriggerEvent"...).
   std::string hook_name;
+  // List: the exact number of items, or 0 for any number.
+  std::size_t count = 0;
 };
 
 // A listener stored with a scene: on `target`, the first component of type `component_type`,
@@ -69,7 +79,8 @@ struct FieldValue {
   using Variant = std::variant<std::monostate, bool, int, float, std::string, p2d::Vec2, p2d::Vec3,
                                p2d::Color, p2d::Rect, p2d::LayerMask, p2d::Quat, SceneObject*,
                                Component*, std::shared_ptr<SurfaceMaterial>, const Collision2D*,
-                               std::vector<HookListenerSpec>, std::vector<FieldValue>>;
+                               std::vector<HookListenerSpec>, std::vector<FieldValue>,
+                               std::uint64_t>;
   Variant v;
 
   FieldValue() = default;

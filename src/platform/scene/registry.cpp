@@ -48,6 +48,16 @@ const char* to_string(FieldKind kind) {
       return "hook";
     case FieldKind::List:
       return "list";
+    case FieldKind::Layer:
+      return "layer";
+    case FieldKind::LayerNames:
+      return "layer names";
+    case FieldKind::EulerDegrees:
+      return "Euler degrees";
+    case FieldKind::Scale:
+      return "scale";
+    case FieldKind::UInt64:
+      return "whole number";
   }
   return "none";
 }

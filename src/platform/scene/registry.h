@@ -137,6 +137,7 @@ P2D_PLAIN_CODEC(Color, Color)
 P2D_PLAIN_CODEC(Rect, Rect)
 P2D_PLAIN_CODEC(LayerMask, LayerMask)
 P2D_PLAIN_CODEC(Quat, Quat)
+P2D_PLAIN_CODEC(std::uint64_t, UInt64)
 #undef P2D_PLAIN_CODEC
 
 template <>

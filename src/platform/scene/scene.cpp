@@ -30,6 +30,7 @@ Scene::Scene(SceneSettings settings, const Registry* registry)
   }
   settings_.max_steps_per_frame = std::max(1, settings_.max_steps_per_frame);
   set_screen_size(settings_.screen_width, settings_.screen_height);
+  if (!settings_.sorting_layers.empty()) sorting_layers_.set_order(settings_.sorting_layers);
   time_.fixed_delta = settings_.fixed_step;
   log_.describe = [](const Object* o) -> std::string {
     if (auto* so = dynamic_cast<const SceneObject*>(o)) return so->path();

@@ -46,6 +46,9 @@ struct SceneSettings {
   Color background{0.12f, 0.13f, 0.16f, 1};
   // Names of layers 0 to 31; an unnamed layer has an empty name.
   std::array<std::string, 32> layer_names = default_layer_names();
+  // Sorting layer names in drawing order; "Default" is placed first when not listed. Empty: only
+  // "Default".
+  std::vector<std::string> sorting_layers;
   std::uint64_t seed = 1;
 
   static std::array<std::string, 32> default_layer_names();

@@ -1,0 +1,49 @@
+// What reading a scene file carries from value to value: the errors found so far, each placed at
+// its line and column, and what a value may refer to (the scene's objects, layers and physics
+// materials, and the registry's types). The value codecs and the loader share it.
+#pragma once
+
+#include "platform/io/json_positions.h"
+#include "platform/io/scene_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace p2d {
+
+class Scene;
+class SceneObject;
+class Registry;
+
+class ReadContext {
+ public:
+  ReadContext(std::string file, const JsonPositions& positions)
+      : file_(std::move(file)), positions_(positions) {}
+
+  // An error at the value at `path` (a JSON pointer), or at its key with `at_key`.
+  void error(const std::string& path, const std::string& message, bool at_key = false);
+  std::vector<SceneFileError> errors;
+
+  // Set once the scene exists: object paths, layer names and materials are read against it.
+  Scene* scene = nullptr;
+  const Registry* registry = nullptr;
+
+  // The object at `j`, a path of names from the root; an error when there is none or when it
+  // names more than one object.
+  SceneObject* object_at(const nlohmann::json& j, const std::string& path);
+
+ private:
+  std::string file_;
+  const JsonPositions& positions_;
+};
+
+// "a boolean", "an array"... for messages.
+const char* json_type_name(const nlohmann::json& j);
+std::string in_quotes(std::string_view s);
+// " (did you mean 'x'?)" with the nearest of `options`, or "" when none is near.
+std::string did_you_mean(std::string_view name, const std::vector<std::string>& options);
+
+}  // namespace p2d
