@@ -44,15 +44,32 @@ void register_types(Registry& r) {
       .requires_component<RigidBody2D>()
       .blank_line()
       .field("snap_center", &_2D_Kinematic_Drag::snap_center)
+      .describe(
+          "true: the grab offset shrinks toward 0 by lerp_speed each frame, so the body's origin "
+          "slides under the drag point; false: the body keeps the point where it was grabbed")
       .field("lerp_speed", &_2D_Kinematic_Drag::lerp_speed)
       .range(0, 1)
+      .describe(
+          "fraction per rendered frame, 0 to 1, of the drag body's remaining way to the pointer "
+          "and of the grab offset's shrinking; 1 puts the drag body on the pointer each frame, 0 "
+          "leaves it where the press put it")
       .blank_line()
       .field("collide_layers", &_2D_Kinematic_Drag::collide_layers)
+      .describe(
+          "layer mask of the colliders that count as obstacles while dragging; empty: nothing is "
+          "an obstacle")
       .field("trigger_when_drag", &_2D_Kinematic_Drag::trigger_when_drag)
+      .describe(
+          "trigger flag of the body's collider for the length of a drag; the collider's own flag "
+          "returns at the release")
       .field("drag_color", &_2D_Kinematic_Drag::drag_color)
+      .describe(
+          "sprite colour, RGBA 0 to 1, while the dragged body touches an obstacle; the sprite's "
+          "own colour returns after")
       .header("Optional")
       .field("sprite_rend", &_2D_Kinematic_Drag::sprite_rend)
       .tooltip("if this null , The sprite renderer on this gameobject will be picked")
+      .describe("sprite renderer tinted with drag_color; none: the sprite renderer on this object")
       .working("_rigid_2d", "the rigid body on this object")
       .working("coll", "the collider on this object")
       .working("sp_rend", "the renderer tinted: sprite_rend, else the one on this object")
@@ -77,14 +94,30 @@ void register_types(Registry& r) {
       .requires_component<RigidBody2D>()
       .blank_line()
       .field("no_rotation", &_2D_Hinge_Drag::no_rotation)
+      .describe(
+          "rotation-freeze flag of the body for the length of a drag; the body's own flag returns "
+          "at the release")
       .field("snap_center", &_2D_Hinge_Drag::snap_center)
+      .describe(
+          "true: the hinge point slides toward the body's centre of mass by lerp_speed each frame, "
+          "so the body ends hanging from its centre")
       .field("lerp_speed", &_2D_Hinge_Drag::lerp_speed)
       .range(0, 1)
+      .describe(
+          "fraction per rendered frame, 0 to 1, of the drag body's remaining way to the pointer "
+          "and of the hinge point's slide; 1 puts the drag body on the pointer each frame, 0 "
+          "leaves it where the press put it")
       .header("Optional")
       .field("velocity_SlowDown", &_2D_Hinge_Drag::velocity_SlowDown)
       .tooltip("after drag stop , slow down the rigidbody velocity")
+      .describe(
+          "divisor of the body's linear velocity at the release: 1 keeps it, 2 halves it; 0 keeps "
+          "it too (with a warning)")
       .field("ang_velocity_SlowDown", &_2D_Hinge_Drag::ang_velocity_SlowDown)
       .tooltip("after drag stop , slow down the rigidbody angular velocity")
+      .describe(
+          "divisor of the body's angular velocity at the release: 1 keeps it, 2 halves it; 0 keeps "
+          "it too (with a warning)")
       .working("_hinge_j2d", "the hinge joint on this object")
       .working("_rigid_2d", "the rigid body on this object")
       .working("old_freeze_rotation", "rotation freeze before the drag")

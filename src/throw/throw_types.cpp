@@ -17,6 +17,9 @@ void register_types(Registry& r) {
       .requires_component<RigidBody2D>()
       .blank_line()
       .field("throwForce", &_2D_Throw_Object::throwForce)
+      .describe(
+          "force of the throw along the object's up axis, in kg units/s^2, for one physics step: "
+          "the body leaves at throwForce / mass x the step's duration; 0 only releases it")
       .working("rigid", "the rigid body on this object, found at start")
       .working("init_pos", "the world position saved at start or by Save_Pos")
       .working("init_rot", "the Euler angles in degrees saved at start or by Save_Pos")
@@ -35,9 +38,21 @@ void register_types(Registry& r) {
       .field("pointCount", &_2D_Line_Trajectory::pointCount)
       .range(3, 50)
       .allowed(0, static_cast<float>(_2D_Line_Trajectory::kMaxPointCount))
+      .describe(
+          "number of simulated points, the launch point included, of which pointCount - 1 are "
+          "drawn; 3 to 50 in the editor, 0 to 1000 in a file, below 2 draws nothing")
       .field("point_distance", &_2D_Line_Trajectory::point_distance)
+      .describe(
+          "length of each simulated step and reach of its ray, in world units, above 0; the path "
+          "is about (pointCount - 1) x point_distance long")
       .field("collision_layers", &_2D_Line_Trajectory::collision_layers)
+      .describe(
+          "layer mask of the colliders that the predicted path bounces off; empty: a pure "
+          "ballistic arc")
       .field("Throw_Object", &_2D_Line_Trajectory::Throw_Object)
+      .describe(
+          "the throw object whose flight is predicted, read by Update_Values; none: the last "
+          "launch values read stay")
       .working("pathLine", "the line renderer on this object")
       .working("hitCollider", "the last collider that the latest simulation met, or none")
       .working("direction", "launch direction cached by Update_Values")
@@ -55,7 +70,13 @@ void register_types(Registry& r) {
       .menu("Throw/Trajectory Controller")
       .summary("Aims a throw object at the pointer with a live preview; Space throws, R restarts")
       .field("trajectory", &Trajectory_Controller::trajectory)
+      .describe(
+          "line trajectory that previews the aimed throw: shown at start, fed the aim every frame, "
+          "hidden by the throw; none: no preview")
       .field("ball", &Trajectory_Controller::ball)
+      .describe(
+          "throw object turned toward the pointer while aiming and thrown by Space; none: nothing "
+          "is aimed or thrown")
       .working("update", "aiming is active; cleared by the throw")
       .operation("Restart_Scene", &Trajectory_Controller::Restart_Scene, false);
 }

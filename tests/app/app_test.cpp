@@ -1,5 +1,7 @@
 // The puzzle2d program as a designer and a build server use it: exit codes and messages of each
 // command, repeatable traces, the demo folder, and the window under a real X server.
+#include "registry_expectations.h"
+
 #include "app/demo.h"
 #include "app/input_script.h"
 #include "app/registry.h"
@@ -113,6 +115,14 @@ TEST(Cli, SchemaIsJsonThatDescribesTheRegistry) {
       EXPECT_NE(text.find("\"" + t->name + "\""), std::string::npos) << t->name;
     }
   }
+}
+
+TEST(Registry, EveryStoredFieldOfEveryTypeIsDescribed) {
+  std::string list;
+  for (const std::string& p : p2d::testing::description_problems(player_registry())) {
+    list += "\n  " + p;
+  }
+  EXPECT_TRUE(list.empty()) << "stored fields whose description is missing or unfit:" << list;
 }
 
 TEST(Run, PicturesOfEveryKthFrameAndTheLast) {

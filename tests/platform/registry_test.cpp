@@ -1,6 +1,8 @@
 // The type registry, operations by name, and hooks.
 #include "platform/scene/registry.h"
 
+#include "registry_expectations.h"
+
 #include "platform/physics/box_collider_2d.h"
 #include "platform/scene/scene.h"
 
@@ -139,14 +141,25 @@ TEST(Registry, ResolvesBasesAndCompanionsInAnyOrderAndRefusesMissingOnes) {
     ADD_FAILURE() << "finish() accepted an incomplete registry";
   } catch (const RegistryError& e) {
     const std::string what = e.what();
-    EXPECT_NE(what.find("Gadget requires the companion p2d::BoxCollider2D, which is not registered"),
-              std::string::npos)
+    EXPECT_NE(
+        what.find("Gadget requires the companion p2d::BoxCollider2D, which is not registered"),
+        std::string::npos)
         << what;
     EXPECT_NE(what.find("Gadget names the base p2d::Collider2D, which is not registered"),
               std::string::npos)
         << what;
     EXPECT_NE(what.find("Gadget is registered twice"), std::string::npos) << what;
   }
+}
+
+TEST(Registry, EveryStoredFieldOfTheEngineTypesIsDescribed) {
+  // Gadget describes none of its stored fields: the check names each of them and nothing else.
+  const Registry r = make_registry();
+  std::vector<std::string> want;
+  for (const FieldInfo& f : r.find("Gadget")->fields) {
+    if (f.stored) want.push_back("Gadget." + f.name + ": no description");
+  }
+  EXPECT_EQ(p2d::testing::description_problems(r), want);
 }
 
 TEST(Registry, NearestNameForTypos) {
