@@ -8,7 +8,7 @@ packages=(
   libbox2d-dev nlohmann-json3-dev libcli11-dev
   libcairo2-dev libgif-dev libsdl2-dev
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth
+  xvfb xauth python3-jsonschema
 )
 
 missing=()

@@ -172,7 +172,17 @@ const FieldList<SceneObject>& object_fields() {
               // ten-thousandth of a degree is finer than anything a designer sets.
               auto round4 = [](float d) { return static_cast<float>(std::round(d * 1e4f) / 1e4f); };
               const Vec3 e = o.transform().local_euler_degrees();
-              if (q.x == 0 && q.y == 0) return FieldValue(Vec3{0, 0, round4(e.z)});
+              if (q.x == 0 && q.y == 0) {
+                // Angles read back in [0, 360); a file that said -20 gets -20 again rather than
+                // 340, whose quaternion differs in the last bits and so would change the run.
+                const float z = round4(e.z);
+                for (float candidate : {z, z - 360}) {
+                  if (Quat::from_euler_degrees({0, 0, candidate}).normalized() == q) {
+                    return FieldValue(Vec3{0, 0, candidate});
+                  }
+                }
+                return FieldValue(Vec3{0, 0, z});
+              }
               return FieldValue(Vec3{round4(e.x), round4(e.y), round4(e.z)});
             },
             [](SceneObject& o, const FieldValue& v) {
