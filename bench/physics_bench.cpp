@@ -6,6 +6,7 @@
 // results; a pair that disagrees is reported as an error instead of a figure.
 // See docs/benchmarks.md for how to run them and read the results.
 #include "platform/core/math.h"
+#include "platform/physics/box2d_access.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body_2d.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+using p2d::Box2DAccess;
 using p2d::Vec2;
 using p2d::Vec3;
 
@@ -138,13 +140,12 @@ std::unique_ptr<QueryWorld> build_query_world(int boxes) {
     const Ray& r = w->rays[i];
     const p2d::RayHit2D layer = physics.raycast(r.origin, r.direction, r.length);
     ClosestHit raw;
-    physics.world().RayCast(&raw, r.p1, r.p2);
+    Box2DAccess::world(physics).RayCast(&raw, r.p1, r.p2);
     const bool raw_hit = raw.fixture != nullptr;
     if (static_cast<bool>(layer) != raw_hit) {
       w->problem = "ray " + std::to_string(i) + ": hit and miss disagree";
     } else if (raw_hit) {
-      const auto* raw_collider =
-          reinterpret_cast<const p2d::Collider2D*>(raw.fixture->GetUserData().pointer);
+      const p2d::Collider2D* raw_collider = Box2DAccess::collider(*raw.fixture);
       if (layer.collider.get() != raw_collider || !same_bits(layer.point, raw.point) ||
           !same_bits(layer.fraction, raw.fraction)) {
         w->problem = "ray " + std::to_string(i) + ": hits disagree";
@@ -193,7 +194,7 @@ void BM_QueryRaw(benchmark::State& state) {
     state.SkipWithError(w.problem.c_str());
     return;
   }
-  b2World& world = w.scene.physics().world();
+  b2World& world = Box2DAccess::world(w.scene.physics());
   for (auto _ : state) {
     for (const Ray& r : w.rays) {
       ClosestHit hit;
@@ -325,12 +326,12 @@ int awake_bodies(const b2World& world) {
 std::string check_falling_piles() {
   auto scene = build_layer_pile();
   auto raw = build_raw_pile();
-  std::string problem = compare_worlds(scene->physics().world(), *raw);
+  std::string problem = compare_worlds(Box2DAccess::world(scene->physics()), *raw);
   for (int s = 0; problem.empty() && s < kWarmupSteps + kMeasuredSteps; ++s) {
     scene->frame(kStep);
     raw->Step(kStep, 8, 3);
   }
-  if (problem.empty()) problem = compare_worlds(scene->physics().world(), *raw);
+  if (problem.empty()) problem = compare_worlds(Box2DAccess::world(scene->physics()), *raw);
   return problem;
 }
 
@@ -381,7 +382,7 @@ struct RestingPiles {
 RestingPiles& resting_piles() {
   static RestingPiles piles = [] {
     RestingPiles p;
-    b2World& layer_world = p.layer->physics().world();
+    b2World& layer_world = Box2DAccess::world(p.layer->physics());
     int s = 0;
     for (; s < kMaxSettleSteps && awake_bodies(*p.raw) > 0; ++s) {
       p.layer->frame(kStep);
@@ -404,7 +405,8 @@ void BM_FrameAtRestLayer(benchmark::State& state) {
     piles.layer->frame(kStep);
     benchmark::ClobberMemory();
   }
-  if (awake_bodies(piles.layer->physics().world()) > 0) state.SkipWithError("the pile woke up");
+  if (awake_bodies(Box2DAccess::world(piles.layer->physics())) > 0)
+    state.SkipWithError("the pile woke up");
 }
 
 void BM_FrameAtRestRaw(benchmark::State& state) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <gif_lib.h>
 #include <string>
@@ -147,6 +148,62 @@ TEST(Painter, ImagesAreTintedAndStayInsideTheSceneFolder) {
   p.painter.paint(*p.scene);
   EXPECT_EQ(warnings, 1);
   fs::remove_all(folder);
+}
+
+TEST(Painter, OverlaysOutlineCollidersByKindAndDotTheContacts) {
+  // A solid block (top at y = 2), a crate resting on it and a trigger on the right.
+  const std::string objects = R"(
+    {"name": "block", "position": [-5, 0],
+     "components": [{"type": "BoxCollider2D", "size": [4, 4]}]},
+    {"name": "crate", "position": [-5, 2.5],
+     "components": [{"type": "RigidBody2D"}, {"type": "BoxCollider2D"}]},
+    {"name": "zone", "position": [5, 0],
+     "components": [{"type": "CircleCollider2D", "radius": 2, "is_trigger": true}]})";
+  Registry registry;  // outlives the scene, which runs frames here
+  register_engine_types(registry);
+  registry.finish();
+  SceneLoad load = load_scene_text(scene_text(objects), "test.json", "", registry);
+  ASSERT_TRUE(load.scene);
+  Scene& scene = *load.scene;
+  for (int i = 0; i < 30; ++i) scene.frame(1.0f / 60);
+  Painter painter(200, 100);
+  PaintOptions options;
+  options.colliders = true;
+  options.contacts = true;
+  painter.paint(scene, options);
+  const auto channels = [&](int x, int y) {
+    const std::uint32_t c = painter.pixel(x, y);
+    return std::array<int, 3>{int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)};
+  };
+  const auto is_green = [&](int x, int y) {
+    const auto [r, g, b] = channels(x, y);
+    return g > 0x80 && r < g / 2 && b < g / 2;
+  };
+  const auto is_yellow = [&](int x, int y) {
+    const auto [r, g, b] = channels(x, y);
+    return r > 0x80 && g > 0x80 && b < r / 3;
+  };
+  const auto is_red = [&](int x, int y) {
+    const auto [r, g, b] = channels(x, y);
+    return r > 0xC0 && g < 0x60 && b < 0x60;
+  };
+  EXPECT_TRUE(is_green(30, 50));    // the block's left side, x = -7
+  EXPECT_TRUE(is_green(50, 20));    // the crate's top, y = 3
+  EXPECT_TRUE(is_yellow(150, 30));  // the top of the trigger circle, y = 2
+  EXPECT_TRUE(is_yellow(160, 50));  // the circle's spoke along its x axis
+  EXPECT_TRUE(is_red(45, 30));      // the crate's bottom corners on the block
+  EXPECT_TRUE(is_red(55, 30));
+  EXPECT_EQ(rgb(painter.pixel(100, 50)), 0u);
+  // Once the crate sleeps its outline is dimmer; the block's, never simulated, is not.
+  const int awake_green = channels(50, 20)[1];
+  for (int i = 0; i < 60; ++i) scene.frame(1.0f / 60);
+  painter.paint(scene, options);
+  EXPECT_LT(channels(50, 20)[1], awake_green * 0.7);
+  EXPECT_TRUE(is_green(30, 50));
+  // Without the options, nothing of it.
+  painter.paint(scene);
+  EXPECT_EQ(rgb(painter.pixel(30, 50)), 0u);
+  EXPECT_EQ(rgb(painter.pixel(45, 30)), 0u);
 }
 
 TEST(Painter, SameSceneGivesTheSamePixelsAndPngRoundTrips) {

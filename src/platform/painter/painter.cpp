@@ -2,8 +2,8 @@
 
 #include "platform/io/scene_file.h"
 #include "platform/painter/cairo_util.h"
-#include "platform/physics/collider_2d.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/world_shapes.h"
 #include "platform/render/camera.h"
 #include "platform/render/gizmos.h"
 #include "platform/render/line_renderer.h"
@@ -12,8 +12,6 @@
 #include "platform/render/ui_button.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-
-#include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
@@ -545,82 +543,43 @@ void draw_gizmos(cairo_t* cr, const View& v, const std::vector<GizmoShape>& shap
   }
 }
 
-Vec3 to_vec3(const b2Vec2& p, float z) { return {p.x, p.y, z}; }
+Vec3 at_depth(Vec2 p, float z) { return {p.x, p.y, z}; }
 
-void draw_colliders(cairo_t* cr, const View& v, const Scene& scene) {
-  std::vector<Vec3> pts;
-  for (const Component* c : scene.components()) {
-    if (!drawn(*c)) continue;
-    const auto* collider = dynamic_cast<const Collider2D*>(c);
-    if (collider == nullptr) continue;
-    const float z = collider->transform().position().z;
-    for (const b2Fixture* f : collider->fixtures()) {
-      const b2Body* body = f->GetBody();
-      const b2Transform& xf = body->GetTransform();
-      Color color = f->IsSensor() ? Color{1.0f, 0.85f, 0.2f, 1} : Color{0.3f, 1.0f, 0.45f, 1};
-      if (body->GetType() == b2_dynamicBody && !body->IsAwake()) {
-        color = {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1};
+void draw_colliders(cairo_t* cr, const View& v, const std::vector<ColliderShape>& shapes) {
+  Vec3 pts[8];
+  for (const ColliderShape& s : shapes) {
+    Color color = s.trigger ? Color{1.0f, 0.85f, 0.2f, 1} : Color{0.3f, 1.0f, 0.45f, 1};
+    if (s.body_type == BodyType::Dynamic && !s.awake) {
+      color = {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1};
+    }
+    set_color(cr, color);
+    switch (s.kind) {
+      case ColliderShape::Kind::Circle: {
+        const Vec3 centre = at_depth(s.points[0], s.depth);
+        stroke_circle(cr, v, centre, s.radius);
+        // A spoke shows the body's turn.
+        const Vec3 spoke[2] = {centre, at_depth(s.points[0] + s.axis * s.radius, s.depth)};
+        stroke_polyline(cr, v, spoke, 2, false);
+        break;
       }
-      set_color(cr, color);
-      const b2Shape* shape = f->GetShape();
-      pts.clear();
-      switch (shape->GetType()) {
-        case b2Shape::e_circle: {
-          const auto* circle = static_cast<const b2CircleShape*>(shape);
-          const b2Vec2 centre = b2Mul(xf, circle->m_p);
-          stroke_circle(cr, v, to_vec3(centre, z), circle->m_radius);
-          // A spoke shows the body's turn.
-          const b2Vec2 rim = centre + b2Mul(xf.q, b2Vec2(circle->m_radius, 0));
-          const Vec3 spoke[2] = {to_vec3(centre, z), to_vec3(rim, z)};
-          stroke_polyline(cr, v, spoke, 2, false);
-          break;
-        }
-        case b2Shape::e_polygon: {
-          const auto* poly = static_cast<const b2PolygonShape*>(shape);
-          for (int i = 0; i < poly->m_count; ++i) {
-            pts.push_back(to_vec3(b2Mul(xf, poly->m_vertices[i]), z));
-          }
-          stroke_polyline(cr, v, pts.data(), pts.size(), true);
-          break;
-        }
-        case b2Shape::e_edge: {
-          const auto* edge = static_cast<const b2EdgeShape*>(shape);
-          const Vec3 seg[2] = {to_vec3(b2Mul(xf, edge->m_vertex1), z),
-                               to_vec3(b2Mul(xf, edge->m_vertex2), z)};
-          stroke_polyline(cr, v, seg, 2, false);
-          break;
-        }
-        case b2Shape::e_chain: {
-          const auto* chain = static_cast<const b2ChainShape*>(shape);
-          for (int i = 0; i < chain->m_count; ++i) {
-            pts.push_back(to_vec3(b2Mul(xf, chain->m_vertices[i]), z));
-          }
-          stroke_polyline(cr, v, pts.data(), pts.size(), false);
-          break;
-        }
-        default:
-          break;
-      }
+      case ColliderShape::Kind::Polygon:
+      case ColliderShape::Kind::Segment:
+        for (int i = 0; i < s.count; ++i) pts[i] = at_depth(s.points[i], s.depth);
+        stroke_polyline(cr, v, pts, static_cast<std::size_t>(s.count),
+                        s.kind == ColliderShape::Kind::Polygon);
+        break;
     }
   }
 }
 
-void draw_contacts(cairo_t* cr, const View& v, b2World& world) {
+void draw_contacts(cairo_t* cr, const View& v, const std::vector<ContactMark>& contacts) {
   cairo_set_source_rgba(cr, 1.0, 0.25, 0.2, 1);
-  for (b2Contact* contact = world.GetContactList(); contact != nullptr;
-       contact = contact->GetNext()) {
-    if (!contact->IsTouching() || !contact->IsEnabled()) continue;
-    const int count = contact->GetManifold()->pointCount;
-    if (count == 0) continue;
-    b2WorldManifold wm;
-    contact->GetWorldManifold(&wm);
-    for (int i = 0; i < count; ++i) {
-      Point p;
-      if (!v.project(to_vec3(wm.points[i], 0), p)) continue;
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, p.x, p.y, kContactDotRadius, 0, 2 * std::numbers::pi);
-      cairo_fill(cr);
-    }
+  for (const ContactMark& c : contacts) {
+    Point p;
+    if (!v.project(at_depth(c.point, 0), p)) continue;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, p.x, p.y, kContactDotRadius, 0, 2 * std::numbers::pi);
+    cairo_fill(cr);
   }
 }
 
@@ -787,6 +746,10 @@ void Painter::paint(Scene& scene, const PaintOptions& options) {
   }
 
   if (options.gizmos || options.colliders || options.contacts) {
+    std::vector<ColliderShape> shapes;
+    std::vector<ContactMark> contacts;
+    if (options.colliders) scene.physics().collider_shapes(shapes);
+    if (options.contacts) scene.physics().contact_marks(contacts);
     for (const View& v : views) {
       cairo_save(cr);
       clip_to(v);
@@ -794,8 +757,8 @@ void Painter::paint(Scene& scene, const PaintOptions& options) {
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
       if (options.gizmos) draw_gizmos(cr, v, scene.gizmos().shapes());
-      if (options.colliders) draw_colliders(cr, v, scene);
-      if (options.contacts) draw_contacts(cr, v, scene.physics().world());
+      if (options.colliders) draw_colliders(cr, v, shapes);
+      if (options.contacts) draw_contacts(cr, v, contacts);
       cairo_restore(cr);
     }
   }

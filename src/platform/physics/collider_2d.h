@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+// Box2D's own types appear only in private members here; box2d_access.h reaches them.
 class b2Body;
 class b2Fixture;
 
@@ -91,7 +92,6 @@ class Collider2D : public Component {
   // there is no shape that Box2D could be given.
   bool usable_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
                     std::string& problem) const;
-  const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
 
  protected:
   void shape_changed();
@@ -100,6 +100,7 @@ class Collider2D : public Component {
   bool object_alive_and_attached() const;
 
   friend class Physics;
+  friend struct Box2DAccess;
   friend void register_engine_types(class Registry&);
   bool is_trigger_ = false;
   bool used_by_effector_ = false;

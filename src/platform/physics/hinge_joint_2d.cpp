@@ -1,5 +1,6 @@
 #include "platform/physics/hinge_joint_2d.h"
 
+#include "platform/physics/box2d_access.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body_2d.h"
 #include "platform/scene/scene.h"
@@ -81,11 +82,11 @@ void HingeJoint2D::build() {
                            "nothing");
     return;
   }
-  if (own->body() == nullptr) return;  // the body is disabled; built again when it comes back
-  b2Body* a = own->body();
-  b2Body* b = physics.ground_body();
+  b2Body* a = Box2DAccess::body(*own);
+  if (a == nullptr) return;  // the body is disabled; built again when it comes back
+  b2Body* b = Box2DAccess::ground_body(physics);
   if (connected_) {
-    b = connected_->body();
+    b = Box2DAccess::body(*connected_);
     if (b == nullptr) return;  // connected body disabled: no joint until it is enabled
   } else if (built_with_body_) {
     return;  // the connected body was destroyed
@@ -114,7 +115,7 @@ void HingeJoint2D::build() {
   def.motorSpeed = motor_speed_ * kDegToRad;
   def.maxMotorTorque = max_motor_torque_;
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-  joint_ = physics.world().CreateJoint(&def);
+  joint_ = Box2DAccess::world(physics).CreateJoint(&def);
   built_with_body_ = static_cast<bool>(connected_);
   a->SetAwake(true);
   b->SetAwake(true);

@@ -7,6 +7,7 @@
 #include "platform/core/object.h"
 #include "platform/scene/component.h"
 
+// Box2D's own types appear only in private members here; box2d_access.h reaches them.
 class b2Joint;
 
 namespace p2d {
@@ -48,8 +49,6 @@ class HingeJoint2D final : public Component {
   void on_disable() override;
   void on_destroy() override;
   void build();
-  void joint_destroyed_by_box2d() { joint_ = nullptr; }
-  b2Joint* joint() const { return joint_; }
 
  private:
   friend void register_engine_types(class Registry&);
@@ -71,6 +70,7 @@ class HingeJoint2D final : public Component {
   // none, which must not turn into a connection to the world.
   bool built_with_body_ = false;
   friend class Physics;
+  friend struct Box2DAccess;
 };
 
 }  // namespace p2d

@@ -1,6 +1,7 @@
 // Physics over Box2D. See physics.h for the behaviour this layer adds to Box2D's.
 #include "platform/physics/physics.h"
 
+#include "platform/physics/box2d_access.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/hinge_joint_2d.h"
 #include "platform/physics/rigid_body_2d.h"
@@ -19,9 +20,7 @@ namespace {
 b2Vec2 to_b2(Vec2 v) { return {v.x, v.y}; }
 Vec2 from_b2(b2Vec2 v) { return {v.x, v.y}; }
 
-Collider2D* collider_of(const b2Fixture* f) {
-  return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
-}
+Collider2D* collider_of(const b2Fixture* f) { return Box2DAccess::collider(*f); }
 
 // The layer of a fixture's object. It rides in the fixture's collision group so that queries
 // test it without leaving Box2D's own data: a collider's object lies elsewhere in memory, and
@@ -59,7 +58,7 @@ bool depth_ok(const Collider2D& c, float min_depth, float max_depth) {
 bool holds_point(const Collider2D& c, b2Vec2 p) {
   // Distance within which a point counts as on an edge: rounding of coordinates of this size.
   const float on_surface = 1e-5f * std::max(1.0f, std::max(std::fabs(p.x), std::fabs(p.y)));
-  for (const b2Fixture* f : c.fixtures()) {
+  for (const b2Fixture* f : Box2DAccess::fixtures(c)) {
     if (f->GetType() != b2Shape::e_edge) {
       if (f->TestPoint(p)) return true;
       continue;
@@ -90,6 +89,22 @@ std::string without_numbers(const std::string& text) {
     if (!std::isdigit(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-') out += ch;
   }
   return out;
+}
+
+// Wakes the bodies whose shapes may touch the fixture's (and its own), or the body's.
+void wake_near(b2World& world, b2Fixture& f) {
+  struct Waker final : b2QueryCallback {
+    bool ReportFixture(b2Fixture* other) override {
+      if (other->GetBody()->GetType() != b2_staticBody) other->GetBody()->SetAwake(true);
+      return true;
+    }
+  } waker;
+  if (f.GetBody()->GetType() != b2_staticBody) f.GetBody()->SetAwake(true);
+  world.QueryAABB(&waker, f.GetAABB(0));
+}
+
+void wake_body_around(b2World& world, b2Body& body) {
+  for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) wake_near(world, *f);
 }
 
 // The pose of an object as Box2D sees it: world x, y and the rotation about z.
@@ -144,7 +159,7 @@ class Physics::ContactRecorder final : public b2ContactListener, public b2Destru
 
   void SayGoodbye(b2Joint* joint) override {
     if (auto* j = reinterpret_cast<HingeJoint2D*>(joint->GetUserData().pointer)) {
-      j->joint_destroyed_by_box2d();
+      Box2DAccess::forget_joint(*j);
       p_.mark_joint_dirty(*j);
     }
   }
@@ -362,9 +377,9 @@ void Physics::sync_subtree(SceneObject& root) {
         if (!(pos == rb->body_->GetPosition()) || angle != rb->body_->GetAngle()) {
           // Box2D wakes nothing for a move, and a static body never wakes what touches it:
           // bodies asleep on this one would float where it was, or stay sunk in it where it is.
-          wake_around(*rb->body_);
+          wake_body_around(*world_, *rb->body_);
           rb->body_->SetTransform(pos, angle);
-          wake_around(*rb->body_);
+          wake_body_around(*world_, *rb->body_);
           if (rb->type_ != BodyType::Static) rb->body_->SetAwake(true);
         }
         rb->written_position_ = from_b2(pos);
@@ -553,23 +568,8 @@ void Physics::collider_trigger_changed(Collider2D& c) {
   wake_around(c);
 }
 
-void Physics::wake_near(b2Fixture& f) {
-  struct Waker final : b2QueryCallback {
-    bool ReportFixture(b2Fixture* other) override {
-      if (other->GetBody()->GetType() != b2_staticBody) other->GetBody()->SetAwake(true);
-      return true;
-    }
-  } waker;
-  if (f.GetBody()->GetType() != b2_staticBody) f.GetBody()->SetAwake(true);
-  world_->QueryAABB(&waker, f.GetAABB(0));
-}
-
 void Physics::wake_around(Collider2D& c) {
-  for (b2Fixture* f : c.fixtures_) wake_near(*f);
-}
-
-void Physics::wake_around(b2Body& body) {
-  for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) wake_near(*f);
+  for (b2Fixture* f : c.fixtures_) wake_near(*world_, *f);
 }
 
 bool Physics::collider_touches(const Collider2D& c, LayerMask mask) {

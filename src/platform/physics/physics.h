@@ -22,6 +22,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/physics/world_shapes.h"
 
 #include <cstdint>
 #include <limits>
@@ -29,9 +30,9 @@
 #include <memory>
 #include <vector>
 
+// Box2D's own types appear only in private members here; box2d_access.h reaches them.
 class b2World;
 class b2Body;
-class b2Fixture;
 class b2Contact;
 
 namespace p2d {
@@ -110,6 +111,16 @@ class Physics {
   // this themselves.
   void sync();
 
+  // The pieces of every collider's shape in the world, in the scene's order of components,
+  // written into `out` (cleared). Like the contact marks, they are the world as the last step
+  // or query left it: drawing never applies pending changes, so that a run repeats whether or
+  // not it is drawn.
+  void collider_shapes(std::vector<ColliderShape>& out) const;
+  // The pieces of one collider's shape (none while it is disabled or has no usable shape).
+  void collider_shapes(const Collider2D& c, std::vector<ColliderShape>& out) const;
+  // The points of every touching contact, written into `out` (cleared).
+  void contact_marks(std::vector<ContactMark>& out) const;
+
   // Engine internals, for the physics components.
   void mark_transform_dirty(SceneObject& o);
   void hierarchy_changed(SceneObject& o);
@@ -123,14 +134,12 @@ class Physics {
   void mark_joint_dirty(HingeJoint2D& j);
   void remove_joint(HingeJoint2D& j);
   bool collider_touches(const Collider2D& c, LayerMask mask);
-  // The Box2D world, for benchmarks and tests that compare against Box2D itself.
-  b2World& world() { return *world_; }
-  b2Body* ground_body() const { return ground_; }
   Scene& scene() const { return *scene_; }
 
  private:
   class ContactRecorder;
   friend class ContactRecorder;
+  friend struct Box2DAccess;
   // One touching collider pair; several Box2D contacts (edge segments, fixtures) may make it up.
   struct PairRecord {
     enum class State { None, Trigger, Collision };
@@ -147,10 +156,9 @@ class Physics {
   void sync_subtree(SceneObject& o);
   void reattach_subtree(SceneObject& o);
   void deliver_contacts();
-  // Wake the bodies whose shapes may touch the fixture, the collider or the body (and itself).
-  void wake_near(b2Fixture& f);
+  void append_shapes(const Collider2D& c, std::vector<ColliderShape>& out) const;
+  // Wakes the bodies whose shapes may touch the collider's (and its own).
   void wake_around(Collider2D& c);
-  void wake_around(b2Body& body);
   bool ray_ok(Vec2 origin, Vec2 direction, float distance);
 
   Scene* scene_;

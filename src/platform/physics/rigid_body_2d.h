@@ -6,6 +6,7 @@
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 
+// Box2D's own types appear only in private members here; box2d_access.h reaches them.
 class b2Body;
 
 namespace p2d {
@@ -68,7 +69,6 @@ class RigidBody2D : public Component {
   void wake_up();
 
   // Engine internals.
-  b2Body* body() const { return body_; }
   void on_enable() override;
   void on_disable() override;
   void apply_mass();
@@ -77,6 +77,7 @@ class RigidBody2D : public Component {
 
  private:
   friend class Physics;
+  friend struct Box2DAccess;
   friend void register_engine_types(class Registry&);
   BodyType type_ = BodyType::Dynamic;
   float mass_ = 1;

@@ -1,0 +1,114 @@
+// The physics' shapes and contact points for drawing, read from Box2D's fixtures and contacts.
+// See world_shapes.h.
+#include "platform/physics/world_shapes.h"
+
+#include "platform/physics/box2d_access.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/transform.h"
+
+#include <box2d/box2d.h>
+
+namespace p2d {
+
+namespace {
+
+Vec2 from_b2(b2Vec2 v) { return {v.x, v.y}; }
+
+BodyType body_type_of(const b2Body& b) {
+  switch (b.GetType()) {
+    case b2_dynamicBody:
+      return BodyType::Dynamic;
+    case b2_kinematicBody:
+      return BodyType::Kinematic;
+    case b2_staticBody:
+      break;
+  }
+  return BodyType::Static;
+}
+
+}  // namespace
+
+void Physics::append_shapes(const Collider2D& c, std::vector<ColliderShape>& out) const {
+  // No fixtures while the collider is detached (disabled, on an inactive object, destroyed) or
+  // has no usable shape; its object is alive whenever it has some.
+  if (c.fixtures_.empty()) return;
+  const float depth = c.transform().position().z;
+  for (const b2Fixture* f : c.fixtures_) {
+    const b2Body& body = *f->GetBody();
+    const b2Transform& xf = body.GetTransform();
+    ColliderShape s;
+    s.collider = &c;
+    s.depth = depth;
+    s.trigger = f->IsSensor();
+    s.body_type = body_type_of(body);
+    s.awake = body.IsAwake();
+    const b2Shape* shape = f->GetShape();
+    switch (shape->GetType()) {
+      case b2Shape::e_circle: {
+        const auto* circle = static_cast<const b2CircleShape*>(shape);
+        s.kind = ColliderShape::Kind::Circle;
+        s.points[0] = from_b2(b2Mul(xf, circle->m_p));
+        s.count = 1;
+        s.radius = circle->m_radius;
+        s.axis = {xf.q.c, xf.q.s};
+        break;
+      }
+      case b2Shape::e_polygon: {
+        const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+        s.kind = ColliderShape::Kind::Polygon;
+        s.count = polygon->m_count;
+        for (int i = 0; i < polygon->m_count; ++i) {
+          s.points[i] = from_b2(b2Mul(xf, polygon->m_vertices[i]));
+        }
+        break;
+      }
+      case b2Shape::e_edge: {
+        const auto* edge = static_cast<const b2EdgeShape*>(shape);
+        s.kind = ColliderShape::Kind::Segment;
+        s.points[0] = from_b2(b2Mul(xf, edge->m_vertex1));
+        s.points[1] = from_b2(b2Mul(xf, edge->m_vertex2));
+        s.count = 2;
+        break;
+      }
+      default:
+        // The layer makes circles, polygons and two-sided edges only (see rebuild_collider).
+        continue;
+    }
+    out.push_back(s);
+  }
+}
+
+void Physics::collider_shapes(std::vector<ColliderShape>& out) const {
+  out.clear();
+  for (const Component* comp : scene_->components()) {
+    const auto* c = dynamic_cast<const Collider2D*>(comp);
+    if (c != nullptr && c->is_alive()) append_shapes(*c, out);
+  }
+}
+
+void Physics::collider_shapes(const Collider2D& c, std::vector<ColliderShape>& out) const {
+  out.clear();
+  append_shapes(c, out);
+}
+
+void Physics::contact_marks(std::vector<ContactMark>& out) const {
+  out.clear();
+  for (const b2Contact* k = world_->GetContactList(); k != nullptr; k = k->GetNext()) {
+    // The contact list also holds pairs whose boxes overlap but whose shapes do not touch;
+    // sensor contacts have no points.
+    if (!k->IsTouching() || !k->IsEnabled()) continue;
+    const int count = k->GetManifold()->pointCount;
+    if (count == 0) continue;
+    b2WorldManifold wm;
+    k->GetWorldManifold(&wm);
+    const Collider2D* a = Box2DAccess::collider(*k->GetFixtureA());
+    const Collider2D* b = Box2DAccess::collider(*k->GetFixtureB());
+    for (int i = 0; i < count; ++i) {
+      out.push_back({from_b2(wm.points[i]), from_b2(wm.normal), wm.separations[i], a, b});
+    }
+  }
+}
+
+}  // namespace p2d
