@@ -1,7 +1,8 @@
 // The physics' Box2D internals: the world, the bodies, fixtures and joints behind the physics
 // components. For the physics' own files, and for the benchmarks and tests that compare the
-// layer with Box2D called directly. Nothing else includes this header: game code, the painter
-// and the player see the physics through the layer's own types only.
+// layer with Box2D called directly. Nothing else includes this header (a build check refuses it
+// elsewhere, see cmake/box2d_confinement.cmake): game code, the painter and the player see the
+// physics through the layer's own types only.
 #pragma once
 
 #include "platform/physics/collider_2d.h"
