@@ -39,10 +39,8 @@ struct Painted {
 
 Painted paint(const std::string& text, const std::string& folder = "",
               const PaintOptions& options = {}) {
-  Registry registry;
-  register_engine_types(registry);
-  registry.finish();
-  SceneLoad load = load_scene_text(text, "test.json", folder, registry);
+  // The engine's registry outlives the scene, which keeps a pointer to it.
+  SceneLoad load = load_scene_text(text, "test.json", folder, engine_registry());
   for (const auto& e : load.errors) ADD_FAILURE() << e.to_string();
   Painted p;
   p.scene = std::move(load.scene);
