@@ -1,5 +1,6 @@
 #include "app/input_script.h"
 
+#include "platform/core/text_file.h"
 #include "platform/io/json_positions.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene.h"
@@ -7,8 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace p2d::app {
 
@@ -215,14 +214,12 @@ bool parse_input_script(const std::string& text, const std::string& file_name, I
 
 bool load_input_script(const std::filesystem::path& file, InputScript& out,
                        std::vector<SceneFileError>& errors) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    errors.push_back({file.string(), 0, 0, "", "cannot read the input script"});
+  std::string text, why;
+  if (!read_text_file(file, text, why)) {
+    errors.push_back({file.string(), 0, 0, "", "cannot read the input script: " + why});
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_input_script(text.str(), file.string(), out, errors);
+  return parse_input_script(text, file.string(), out, errors);
 }
 
 }  // namespace p2d::app

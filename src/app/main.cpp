@@ -1,6 +1,7 @@
 // puzzle2d: the player. Runs scenes headless (run), in a window (play), the demo gallery (demo,
 // also what a bare `puzzle2d` does), and the designer's tools (validate, components, schema).
-// Exit status: 0 success, 1 the run failed, 2 bad arguments or a bad file.
+// Exit status: 0 success, 1 the run failed, 2 bad arguments or a bad file. No input ends the
+// program with a signal: an exception that escapes a command is reported and gives 1.
 #include "app/demo.h"
 #include "app/play.h"
 #include "app/registry.h"
@@ -11,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -18,10 +20,9 @@
 namespace {
 
 constexpr int kBadArguments = 2;
+constexpr int kFailed = 1;
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_player(int argc, char** argv) {
   using namespace p2d::app;
   CLI::App cli{"puzzle2d: runs 2D physics puzzle scenes headless or in a window, and checks them"};
   cli.require_subcommand(0, 1);
@@ -104,4 +105,19 @@ int main(int argc, char** argv) {
     return 0;
   }
   return run_demo(demo, registry, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every command reports bad input itself; what arrives here is a fault of the player, said as
+  // such rather than left to end the process.
+  try {
+    return run_player(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "puzzle2d: stopped by an unexpected error: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "puzzle2d: stopped by an unexpected error\n";
+  }
+  return kFailed;
 }

@@ -1,13 +1,14 @@
 #include "app/tools.h"
 
 #include "app/input_script.h"
+#include "platform/core/text_file.h"
 #include "platform/io/scene_file.h"
 #include "platform/io/value_codecs.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <ostream>
 
 namespace p2d::app {
@@ -16,50 +17,95 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
-// Whether the file says it is an input script: a first "format" of "puzzle2d-input". Anything
-// else (a scene, a broken file) is checked as a scene, which reports what is wrong with it.
-bool is_input_script(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+namespace fs = std::filesystem;
+
+// Whether the text says it is an input script: a top-level "format" of "puzzle2d-input".
+// Anything else (a scene, a broken file) is checked as a scene, which reports what is wrong.
+bool is_input_script(const std::string& text) {
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   return j.is_object() && j.contains("format") && j["format"] == "puzzle2d-input";
+}
+
+// 0 clean, 1 problems found by the editor checks, 2 the file does not load.
+int validate_file(const std::string& file, const Registry& registry, std::ostream& out,
+                  std::ostream& err) {
+  std::string text, why;
+  if (!read_text_file(file, text, why)) {
+    err << file << ": cannot read the file: " << why << "\n";
+    return 2;
+  }
+  std::vector<SceneFileError> errors;
+  if (is_input_script(text)) {
+    // The demo folder holds both kinds: `validate scenes` checks them all.
+    InputScript script;
+    if (!parse_input_script(text, file, script, errors)) {
+      for (const auto& e : errors) err << e.to_string() << "\n";
+      return 2;
+    }
+    out << file << ": ok (input script)\n";
+    return 0;
+  }
+  std::string folder = fs::path(file).parent_path().string();
+  if (folder.empty()) folder = ".";
+  SceneLoad r = load_scene_text(text, file, folder, registry, SceneLoadOptions{false});
+  if (!r) {
+    for (const auto& e : r.errors) err << e.to_string() << "\n";
+    return 2;
+  }
+  r.scene->validate_all();
+  int problems = 0;
+  for (const LogEntry& e : r.scene->log().entries()) {
+    if (e.level == LogLevel::Info) continue;
+    ++problems;
+    err << file << ": " << (e.context.empty() ? "/" : e.context) << ": " << to_string(e.level)
+        << ": " << e.text << "\n";
+  }
+  if (problems > 0) return 1;
+  out << file << ": ok\n";
+  return 0;
+}
+
+// The .json files under `folder`, every level down, in name order. Links to folders are not
+// followed, so that a link back up cannot loop.
+bool json_files_in(const fs::path& folder, std::vector<std::string>& files, std::ostream& err) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (it->path().extension() == ".json" && it->is_regular_file(type_ec)) {
+      files.push_back(it->path().string());
+    }
+  }
+  if (ec) {
+    err << folder.string() << ": cannot read the folder: " << ec.message() << "\n";
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  return true;
 }
 
 }  // namespace
 
-int validate_scenes(const std::vector<std::string>& files, const Registry& registry,
+int validate_scenes(const std::vector<std::string>& args, const Registry& registry,
                     std::ostream& out, std::ostream& err) {
   int status = 0;
-  for (const std::string& file : files) {
-    if (is_input_script(file)) {
-      // The demo folder holds both kinds: `validate scenes/*.json` checks them all.
-      InputScript script;
-      std::vector<SceneFileError> errors;
-      if (load_input_script(file, script, errors)) {
-        out << file << ": ok (input script)\n";
-      } else {
-        for (const auto& e : errors) err << e.to_string() << "\n";
-        status = 2;
-      }
+  for (const std::string& arg : args) {
+    std::error_code ec;
+    if (!fs::is_directory(arg, ec)) {
+      status = std::max(status, validate_file(arg, registry, out, err));
       continue;
     }
-    SceneLoad r = load_scene(file, registry, SceneLoadOptions{false});
-    if (!r) {
-      for (const auto& e : r.errors) err << e.to_string() << "\n";
+    std::vector<std::string> files;
+    if (!json_files_in(arg, files, err)) {
       status = 2;
       continue;
     }
-    r.scene->validate_all();
-    int problems = 0;
-    for (const LogEntry& e : r.scene->log().entries()) {
-      if (e.level == LogLevel::Info) continue;
-      ++problems;
-      err << file << ": " << (e.context.empty() ? "/" : e.context) << ": " << to_string(e.level)
-          << ": " << e.text << "\n";
+    if (files.empty()) {
+      err << arg << ": no scene files (.json) in the folder\n";
+      status = 2;
     }
-    if (problems > 0) {
-      status = std::max(status, 1);
-    } else {
-      out << file << ": ok\n";
+    for (const std::string& file : files) {
+      status = std::max(status, validate_file(file, registry, out, err));
     }
   }
   return status;

@@ -10,8 +10,10 @@
 namespace p2d::app {
 
 // Loads each scene for editing, runs the editor validation of every component and prints every
-// problem. Returns the exit status: 0 clean, 1 problems found, 2 a file that does not load.
-int validate_scenes(const std::vector<std::string>& files, const Registry& registry,
+// problem; input scripts are checked as input scripts. A folder stands for every .json file under
+// it, every level down. Returns the exit status: 0 clean, 1 problems found, 2 a file that does not
+// load or cannot be read, or a folder without .json files.
+int validate_scenes(const std::vector<std::string>& paths, const Registry& registry,
                     std::ostream& out, std::ostream& err);
 
 // The registry as a designer reads it; `type` empty lists every type. Returns the exit status

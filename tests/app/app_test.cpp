@@ -34,9 +34,10 @@ struct Ran {
   std::string output;  // standard output and standard error together
 };
 
-Ran run_program(const std::string& args) {
+// A shell command, its standard error with its standard output.
+Ran run_shell(const std::string& command_line) {
   Ran r;
-  const std::string command = std::string("'") + PUZZLE2D_EXE + "' " + args + " 2>&1";
+  const std::string command = command_line + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return r;
   std::array<char, 4096> buffer;
@@ -45,6 +46,11 @@ Ran run_program(const std::string& args) {
   const int raw = pclose(p);
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
+}
+
+// `prefix` runs the program through another (setpriv, to run it as another user).
+Ran run_program(const std::string& args, const std::string& prefix = "") {
+  return run_shell(prefix + "'" + PUZZLE2D_EXE + "' " + args);
 }
 
 fs::path temp_dir(const std::string& name) {
@@ -102,6 +108,73 @@ TEST(Cli, ExitCodesAndMessages) {
   fs::remove_all(out);
 }
 
+// No input ends the program with a signal: a folder, a missing file, a file it may not read and
+// a binary file, given to every command that reads a file, each get a message naming the file
+// and why, and exit status 2 (or 0 where a folder is what the command checks).
+TEST(Cli, FoldersMissingUnreadableAndBinaryFilesGetAMessage) {
+  const fs::path dir = temp_dir("bad_input");
+  const std::string folder = (dir / "scenes").string();
+  fs::create_directories(dir / "scenes" / "more");
+  fs::copy(kFixtures + "tiny.json", dir / "scenes" / "tiny.json");
+  fs::copy(kFixtures + "tiny.input.json", dir / "scenes" / "more" / "tiny.input.json");
+  const std::string missing = (dir / "nosuch.json").string();
+  const std::string unreadable = (dir / "locked.json").string();
+  fs::copy(kFixtures + "tiny.json", unreadable);
+  fs::permissions(unreadable, fs::perms::none);
+  const std::string binary = (dir / "binary.json").string();
+  {
+    std::ofstream out(binary, std::ios::binary);
+    for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 131 + 7) & 0xFF));
+  }
+  // Root reads any file: the unreadable cases then run the player as the user "nobody".
+  std::string as_user;
+  if (geteuid() == 0) {
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (std::system((as_user + "true").c_str()) != 0) as_user = "unavailable";
+  }
+  const std::string tiny = kFixtures + "tiny.json";
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;
+    bool as_other_user = false;
+  } cases[] = {
+      {"run " + folder, 2, folder + ": cannot read the file: Is a directory"},
+      {"play " + folder, 2, folder + ": cannot read the file: Is a directory"},
+      {"run " + tiny + " --input " + folder, 2, "directory"},
+      {"demo --scenes " + tiny, 2, "is not a folder"},
+      // A folder is checked file by file, every level down, input scripts as input scripts.
+      {"validate " + folder, 0, "more/tiny.input.json: ok (input script)"},
+      {"validate " + folder, 0, "scenes/tiny.json: ok"},
+      {"run " + missing, 2, missing + ": cannot read the file: No such file or directory"},
+      {"validate " + missing, 2, missing + ": cannot read the file: No such file or directory"},
+      {"play " + missing, 2, missing + ": cannot read the file: No such file or directory"},
+      {"run " + tiny + " --input " + missing, 2, "nosuch.json"},
+      {"run " + unreadable, 2, unreadable + ": cannot read the file: Permission denied", true},
+      {"validate " + unreadable, 2, unreadable + ": cannot read the file: Permission denied", true},
+      {"run " + tiny + " --input " + unreadable, 2,
+       unreadable + ": cannot read the input script: Permission denied", true},
+      {"run " + binary, 2, binary + ":1:1: /: syntax error"},
+      {"validate " + binary, 2, binary + ":1:1: /: syntax error"},
+      {"run " + tiny + " --input " + binary, 2, binary + ":1:1: /: syntax error"},
+      {"validate /dev/zero", 2, "/dev/zero: cannot read the file: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    if (c.as_other_user && as_user == "unavailable") continue;
+    const Ran r = run_program(c.args, c.as_other_user ? as_user : "");
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("terminate"), std::string::npos) << r.output;
+  }
+  // An empty folder has nothing to check: said so, and not a success.
+  fs::create_directories(dir / "empty");
+  const Ran empty = run_program("validate " + (dir / "empty").string());
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.output.find("no scene files (.json) in the folder"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 TEST(Cli, SchemaIsJsonThatDescribesTheRegistry) {
   const Ran r = run_program("schema");
   ASSERT_EQ(r.status, 0);
@@ -149,6 +222,8 @@ TEST(Run, PicturesOfEveryKthFrameAndTheLast) {
   EXPECT_EQ(last.width, 320);
   EXPECT_EQ(last.height, 180);
   EXPECT_GT(fs::file_size(o.gif), 0u);
+  // The GIF is as readable as the PNGs beside it (giflib alone would make it owner-only).
+  EXPECT_EQ(fs::status(o.gif).permissions(), fs::status(o.snapshot).permissions());
   fs::remove_all(out);
 }
 

@@ -26,7 +26,8 @@ struct SceneFileError {
   int column = 0;
   std::string path;  // JSON pointer of the value at fault ("" is the whole document)
   std::string message;
-  // "file:line:column: path: message"
+  // "file:line:column: path: message"; "file: message" when line is 0 (the file as a whole,
+  // such as one that cannot be read).
   std::string to_string() const;
 };
 

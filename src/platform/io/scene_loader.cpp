@@ -2,6 +2,7 @@
 // The first pass makes the settings, the materials and every object with its components (so that
 // references can point anywhere in the file); the second sets each component's fields and wires
 // its hooks. Any error anywhere means no scene, with every error listed in the order of the file.
+#include "platform/core/text_file.h"
 #include "platform/io/read_context.h"
 #include "platform/io/scene_file.h"
 #include "platform/io/scene_keys.h"
@@ -12,15 +13,15 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace p2d {
 
 using nlohmann::json;
 
 std::string SceneFileError::to_string() const {
+  // Line 0: the error is about the file as a whole (it cannot be read), not a place in it.
+  if (line == 0) return file + ": " + (path.empty() ? "" : path + ": ") + message;
   return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
          (path.empty() ? "/" : path) + ": " + message;
 }
@@ -258,17 +259,15 @@ SceneLoad load_scene_text(std::string_view text, const std::string& file_name,
 
 SceneLoad load_scene(const std::filesystem::path& file, const Registry& registry,
                      const SceneLoadOptions& options) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string text, why;
+  if (!read_text_file(file, text, why)) {
     SceneLoad r;
-    r.errors.push_back({file.string(), 0, 0, "", "cannot read the file"});
+    r.errors.push_back({file.string(), 0, 0, "", "cannot read the file: " + why});
     return r;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
-  return load_scene_text(text.str(), file.string(), folder.string(), registry, options);
+  return load_scene_text(text, file.string(), folder.string(), registry, options);
 }
 
 }  // namespace p2d

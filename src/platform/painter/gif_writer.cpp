@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -182,9 +185,17 @@ bool GifWriter::open(const std::string& path, int width, int height, int delay_c
     error = "\"" + path + "\": a GIF is at most 65535 pixels wide and high";
     return false;
   }
+  // Opened here rather than by giflib, which creates files readable by their owner only: a GIF
+  // gets the permissions a PNG written beside it gets (0666 less the umask).
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = "cannot create \"" + path + "\": " + std::strerror(errno);
+    return false;
+  }
   int code = 0;
-  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &code);
+  GifFileType* gif = EGifOpenFileHandle(fd, &code);
   if (gif == nullptr) {
+    ::close(fd);
     error = "cannot create \"" + path + "\": " + gif_error(code);
     return false;
   }
