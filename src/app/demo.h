@@ -11,7 +11,8 @@ namespace p2d::app {
 
 struct DemoOptions {
   std::string out = "out/demo";
-  // Empty: "scenes" in the working folder, else the scenes of the source tree it was built from.
+  // Empty: "scenes" in the working folder, else the installed scenes (share/puzzle2d/scenes
+  // beside the bin folder that holds the program).
   std::string scenes;
 };
 

@@ -128,6 +128,7 @@ int play_scene(const PlayOptions& o, const Registry& registry, std::ostream& err
     if (reload || scene->reload_requested()) {
       SceneLoad again = load_scene(o.scene, registry);
       if (again) {
+        again.scene->input().continue_from(scene->input());
         scene = std::move(again.scene);
         attach(*scene);
       } else {

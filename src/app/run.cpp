@@ -5,13 +5,11 @@
 #include "platform/io/scene_file.h"
 #include "platform/painter/gif_writer.h"
 #include "platform/painter/painter.h"
-#include "platform/physics/rigid_body_2d.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
-#include <sstream>
 #include <unistd.h>
 
 namespace p2d::app {
@@ -40,25 +38,6 @@ class RunFrameInput final : public InputSource {
   const long* run_frame_;
 };
 
-std::string summarize(Scene& scene, long frames, const RunFrameInput& input, int reloads,
-                      std::size_t hook_calls, std::size_t warnings, std::size_t errors) {
-  int resting = 0, moving = 0;
-  for (RigidBody2D* b : scene.find_components<RigidBody2D>()) {
-    if (!b->is_active_and_enabled() || b->body_type() == BodyType::Static) continue;
-    (b->is_awake() && b->velocity().length() > 0.01f ? moving : resting)++;
-  }
-  std::ostringstream s;
-  s << frames << " frames";
-  if (input.presses > 0) s << "; " << input.presses << (input.presses == 1 ? " press" : " presses");
-  if (input.keys > 0) s << "; " << input.keys << (input.keys == 1 ? " key" : " keys");
-  if (resting + moving > 0) s << "; bodies: " << resting << " at rest, " << moving << " moving";
-  if (hook_calls > 0) s << "; " << hook_calls << " hook calls";
-  if (reloads > 0) s << "; reloaded " << reloads << (reloads == 1 ? " time" : " times");
-  if (warnings > 0) s << "; " << warnings << " warnings";
-  if (errors > 0) s << "; " << errors << " errors";
-  return s.str();
-}
-
 }  // namespace
 
 RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostream& err) {
@@ -81,10 +60,12 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
 
   long run_frame = 0;
   RunFrameInput input(o.input.empty() ? nullptr : &script, &run_frame);
+  OutcomeWatcher watcher;
   auto prepare = [&](Scene& s) {
     if (o.seed) s.random().reseed(*o.seed);
     s.input().set_source(&input);
     script.attach(&s);
+    watcher.start_scene();
   };
   prepare(*scene);
 
@@ -125,24 +106,19 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
   }
 
   const bool show_progress = o.progress && isatty(STDERR_FILENO) && frames >= 120;
-  int reloads = 0;
-  std::size_t hook_calls = 0, warnings = 0, errors = 0;
+  TraceHash hash;
   for (run_frame = 0; run_frame < frames; ++run_frame) {
-    const std::size_t log_before = scene->log().entries().size();
     scene->frame(o.dt);
-    hook_calls += scene->hook_calls().size();
-    for (std::size_t i = log_before; i < scene->log().entries().size(); ++i) {
-      const LogEntry& e = scene->log().entries()[i];
-      if (e.level == LogLevel::Warning) ++warnings;
-      if (e.level == LogLevel::Error) ++errors;
-    }
+    watcher.after_frame(*scene);
+    if (o.hash) hash.add_frame(*scene, run_frame);
+    const bool last = run_frame + 1 == frames;
+    if (o.on_frame) o.on_frame(*scene, run_frame, last);
     if (trace.is_open()) {
       // Run time at the start of the frame: frame x dt, not a running sum that drifts.
       trace.write_frame(*scene, run_frame, static_cast<double>(run_frame) * o.dt);
     } else {
       scene->clear_hook_calls();
     }
-    const bool last = run_frame + 1 == frames;
     const bool to_dir = !o.frames_dir.empty() && run_frame % std::max(1l, o.every) == 0;
     const bool to_gif = !o.gif.empty() && run_frame % std::max(1l, o.gif_every) == 0;
     if (painter && (to_dir || to_gif || (last && !o.snapshot.empty()))) {
@@ -171,9 +147,10 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
     if (scene->reload_requested() && !last) {
       SceneLoad again = load_scene(o.scene, registry);
       if (!again) return bad_file(again.errors);
+      again.scene->input().continue_from(scene->input());
       scene = std::move(again.scene);
       prepare(*scene);
-      ++reloads;
+      watcher.add_reload();
     }
   }
   if (!o.gif.empty() && !gif.close(error)) {
@@ -184,11 +161,15 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
     err << "puzzle2d: " << error << "\n";
     output_failed = true;
   }
+  watcher.add_input(input.presses, input.keys);
   result.frames = frames;
-  result.summary = summarize(*scene, frames, input, reloads, hook_calls, warnings, errors);
+  result.outcome = watcher.finish(*scene);
+  result.summary = std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+  if (const std::string what = result.outcome.text(); !what.empty()) result.summary += "; " + what;
+  result.trace_hash = hash.value();
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (output_failed || errors > 0) result.status = 1;
+  if (output_failed || result.outcome.count("errors") > 0) result.status = 1;
   return result;
 }
 

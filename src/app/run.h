@@ -2,9 +2,11 @@
 // trace it leaves. `puzzle2d run` and `puzzle2d demo` both use it.
 #pragma once
 
+#include "app/outcome.h"
 #include "platform/scene/registry.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -26,6 +28,10 @@ struct RunOptions {
   bool gizmos = false;     // draw gizmos in the pictures
   bool colliders = false;  // draw collider outlines and contact points in the pictures
   bool progress = false;   // show progress on the terminal
+  bool hash = false;       // compute RunResult::trace_hash
+  // Called after every frame with the scene that ran it (a reload gives a new Scene), the run's
+  // frame number and whether it was the last; tests watch the run through it.
+  std::function<void(Scene&, long frame, bool last)> on_frame;
 };
 
 struct RunResult {
@@ -33,8 +39,10 @@ struct RunResult {
   // 2 a bad file (scene or input script that does not load).
   int status = 0;
   long frames = 0;
-  double seconds = 0;   // wall time of the run
-  std::string summary;  // one line: what happened
+  double seconds = 0;            // wall time of the run
+  Outcome outcome;               // what happened, as counts
+  std::string summary;           // one line: the frames run, then the outcome's text
+  std::uint64_t trace_hash = 0;  // with `hash`: the TraceHash of every frame
 };
 
 RunResult run_headless(const RunOptions& options, const Registry& registry, std::ostream& err);

@@ -185,6 +185,79 @@ void TraceWriter::write_frame(Scene& scene, long frame, double time) {
   scene.clear_hook_calls();
 }
 
+void TraceHash::bytes(const void* data, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    hash_ ^= p[i];
+    hash_ *= 1099511628211ull;
+  }
+}
+
+void TraceHash::number(float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  // Byte by byte from the lowest, so that the hash is the same on every byte order.
+  for (int k = 0; k < 4; ++k) {
+    const auto b = static_cast<unsigned char>(bits >> (8 * k));
+    bytes(&b, 1);
+  }
+}
+
+void TraceHash::number(std::uint64_t v) {
+  for (int k = 0; k < 8; ++k) {
+    const auto b = static_cast<unsigned char>(v >> (8 * k));
+    bytes(&b, 1);
+  }
+}
+
+void TraceHash::text(std::string_view s) {
+  number(static_cast<std::uint64_t>(s.size()));  // so that "ab","c" differs from "a","bc"
+  bytes(s.data(), s.size());
+}
+
+void TraceHash::add_frame(Scene& scene, long frame) {
+  if (&scene != scene_) {  // a reloaded scene has its own log
+    scene_ = &scene;
+    log_seen_ = 0;
+  }
+  number(static_cast<std::uint64_t>(frame));
+  for (SceneObject* o : scene.objects()) {
+    text(o->path());
+    const Transform& t = o->transform();
+    const Vec3 p = t.position(), s = t.lossy_scale();
+    const Quat q = t.rotation();
+    for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z}) number(v);
+  }
+  std::vector<Vec3> pts;
+  for (LineRenderer* l : scene.find_components<LineRenderer>()) {
+    if (!l->is_active_and_enabled()) continue;
+    text(l->object().path());
+    l->world_positions(pts);
+    number(static_cast<std::uint64_t>(pts.size()));
+    for (const Vec3& v : pts) {
+      for (float c : {v.x, v.y, v.z}) number(c);
+    }
+  }
+  for (SpriteRenderer* sprite : scene.find_components<SpriteRenderer>()) {
+    if (!sprite->is_active_and_enabled()) continue;
+    text(sprite->object().path());
+    const Color c = sprite->color();
+    for (float v : {c.r, c.g, c.b, c.a}) number(v);
+  }
+  const auto& entries = scene.log().entries();
+  for (std::size_t i = log_seen_; i < entries.size(); ++i) {
+    text(to_string(entries[i].level));
+    text(entries[i].text);
+    text(entries[i].context);
+  }
+  log_seen_ = entries.size();
+  for (const Scene::HookCall& h : scene.hook_calls()) {
+    text(h.target);
+    text(h.component);
+    text(h.operation);
+  }
+}
+
 bool TraceWriter::close(std::string& error) {
   if (file_ == nullptr) return !failed_;
   if (std::fclose(file_) != 0) failed_ = true;

@@ -5,8 +5,10 @@
 
 #include "platform/scene/scene.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace p2d::app {
 
@@ -25,6 +27,27 @@ class TraceWriter {
  private:
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  std::size_t log_seen_ = 0;
+  Scene* scene_ = nullptr;
+};
+
+// A 64-bit hash (FNV-1a) of what the trace of a run holds, taken from the values themselves:
+// the bits of every float, the paths, the log texts and the hook calls, frame by frame. It does
+// not depend on how the trace is written as text, so the determinism test can store it and catch
+// a run that drifts between builds, optimisation levels or physics library versions.
+class TraceHash {
+ public:
+  // Adds the frame that `scene` has just run; call it before the frame's hook calls are cleared.
+  void add_frame(Scene& scene, long frame);
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  void bytes(const void* data, std::size_t size);
+  void number(float v);
+  void number(std::uint64_t v);
+  void text(std::string_view s);
+
+  std::uint64_t hash_ = 14695981039346656037ull;
   std::size_t log_seen_ = 0;
   Scene* scene_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -260,6 +261,33 @@ TEST(Run, SameArgumentsGiveTheSameTrace) {
   fs::remove_all(out);
 }
 
+// A scene reloaded during a scripted run sees the pointer where it was, as a real pointer
+// stays, not at pixel (0, 0) until the script next moves it: the throw demo's ball keeps aiming
+// at it.
+TEST(Run, AfterAReloadThePointerStaysWhereItWas) {
+  const fs::path dir = temp_dir("reload");
+  std::ofstream(dir / "reload.input.json") << R"({"format": "puzzle2d-input", "version": 1,
+    "frames": 12, "events": [{"frame": 1, "pointer": "move", "at": [700, 400]},
+                             {"frame": 5, "key": "R"}]})";
+  RunOptions o;
+  o.scene = std::string(P2D_SOURCE_DIR) + "/scenes/throw.json";
+  o.input = (dir / "reload.input.json").string();
+  const Scene* first = nullptr;
+  int after_reload = 0;
+  o.on_frame = [&](Scene& s, long frame, bool) {
+    if (frame == 0) first = &s;
+    if (frame < 1) return;
+    EXPECT_EQ(s.input().pointer_position(), Vec2(700, 400)) << "frame " << frame;
+    if (&s != first) ++after_reload;
+  };
+  std::ostringstream err;
+  const RunResult r = run_headless(o, player_registry(), err);
+  EXPECT_EQ(r.status, 0) << err.str();
+  EXPECT_EQ(r.outcome.count("reloads"), 1);
+  EXPECT_EQ(after_reload, 6);
+  fs::remove_all(dir);
+}
+
 TEST(InputScript, DamagedScriptsLoadOrFailCleanly) {
   const std::string script = R"({"format": "puzzle2d-input", "version": 1, "units": "world",
     "frames": 30, "events": [
@@ -292,11 +320,56 @@ TEST(Demo, WritesPicturesASheetAndATable) {
   }
   // The input script is not a scene of its own.
   EXPECT_FALSE(fs::exists(fs::path(o.out) / "tiny.input.png"));
+  // A header, the scene's row with its frames, its time rounded with a unit and what happened
+  // in counts, then the total.
   EXPECT_NE(table.str().find("scene"), std::string::npos);
-  EXPECT_NE(table.str().find("tiny"), std::string::npos);
-  EXPECT_NE(table.str().find("40"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(
+      table.str(),
+      std::regex(R"(\ntiny +40 +[0-9]+\.[0-9]{2} s  bodies: 1 moving; 1 press, 1 key\n)")))
+      << table.str();
+  EXPECT_TRUE(std::regex_search(table.str(), std::regex(R"(1 scene in [0-9]+\.[0-9]{2} s;)")))
+      << table.str();
   fs::remove_all(scenes);
   fs::remove_all(out);
+}
+
+// `cmake --install` puts the player, the demo scenes and the docs under a prefix; the installed
+// player finds its scenes from where it is, so the tree still works when moved elsewhere and run
+// from a folder without scenes/.
+TEST(Install, TheInstalledTreeRunsTheGalleryWhereverItIsMoved) {
+  const fs::path dir = temp_dir("install");
+  const std::string install = std::string("'") + P2D_CMAKE_COMMAND + "' --install '" +
+                              P2D_BUILD_DIR + "' --prefix '" + (dir / "a").string() +
+                              "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  const fs::path scenes = dir / "a" / "share" / "puzzle2d" / "scenes";
+  for (const auto& e : fs::directory_iterator(fs::path(P2D_SOURCE_DIR) / "scenes")) {
+    EXPECT_TRUE(fs::exists(scenes / e.path().filename())) << e.path().filename();
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir / "a" / "share" / "doc" / "puzzle2d" / "player.md"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "a" / "share" / "doc" / "puzzle2d" / "README.md"));
+
+  // Moved, with one small scene in place of the gallery to keep the run short.
+  fs::rename(dir / "a", dir / "b");
+  const fs::path moved = dir / "b" / "share" / "puzzle2d" / "scenes";
+  fs::remove_all(moved);
+  fs::create_directories(moved);
+  fs::copy(kFixtures + "tiny.json", moved / "tiny.json");
+  fs::copy(kFixtures + "tiny.input.json", moved / "tiny.input.json");
+  fs::create_directories(dir / "elsewhere");
+  const std::string demo = "cd '" + (dir / "elsewhere").string() + "' && '" +
+                           (dir / "b" / "bin" / "puzzle2d").string() + "' demo";
+  const Ran r = run_shell(demo);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("tiny"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::is_regular_file(dir / "elsewhere" / "out" / "demo" / "tiny.png"));
+  // With no scenes anywhere it says where it looked.
+  fs::remove_all(moved);
+  const Ran none = run_shell(demo);
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.output.find(moved.string()), std::string::npos) << none.output;
+  EXPECT_NE(none.output.find("--scenes DIR"), std::string::npos) << none.output;
+  fs::remove_all(dir);
 }
 
 TEST(Play, WithoutADisplayPointsToRun) {

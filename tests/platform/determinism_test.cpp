@@ -1,4 +1,7 @@
-// Two runs of the same scene give the same poses bit for bit.
+// A pile of boxes and balls gives the same poses bit for bit: twice in one process, and as the
+// hash stored here, which the sanitizer build and the optimised build (release_checks) both
+// compare with, so that drift between optimisation levels, compilers or physics library versions
+// shows. When a change alters the pile's run on purpose, the failure gives the new value to store.
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/physics/rigid_body_2d.h"
@@ -6,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace p2d {
@@ -48,6 +53,18 @@ std::uint64_t run_pile(int frames) {
     mix(p.x), mix(p.y), mix(q.z), mix(q.w);
   }
   return h;
+}
+
+// The pile's poses after 240 frames of 1/60 s.
+constexpr std::uint64_t kPileHash = 0xb712997c878278fcull;
+
+TEST(Determinism, ThePileMatchesTheStoredHash) {
+  const std::uint64_t h = run_pile(240);
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%016" PRIx64, h);
+  EXPECT_EQ(h, kPileHash) << "the pile ran differently: its hash is " << text
+                          << ". If the change is intended, store " << text
+                          << " as kPileHash in tests/platform/determinism_test.cpp.";
 }
 
 TEST(Determinism, SameSceneSameStepsSamePoses) {

@@ -4,7 +4,6 @@
 #include "rays/laser.h"
 
 #include "app/registry.h"
-#include "app/run.h"
 #include "platform/io/scene_file.h"
 
 #include <gtest/gtest.h>
@@ -314,34 +313,6 @@ TEST(Laser, BadFieldsDrawSafelyWithOneWarningEach) {
   s->frame(0.02f);
   laser_of(*s).maxStepDistance = std::numeric_limits<float>::quiet_NaN();
   EXPECT_TRUE(draw(*s).lines.empty());
-}
-
-TEST(LaserDemo, RunsCleanAndReachesTheReceiver) {
-  const std::string dir = std::string(P2D_SOURCE_DIR) + "/scenes/";
-  app::RunOptions o;
-  o.scene = dir + "laser.json";
-  o.input = dir + "laser.input.json";
-  o.gizmos = true;
-  std::ostringstream err;
-  const app::RunResult r = app::run_headless(o, app::player_registry(), err);
-  EXPECT_EQ(r.status, 0) << err.str() << r.summary;
-  EXPECT_EQ(r.summary.find("warning"), std::string::npos) << r.summary;
-
-  SceneLoad l = load_scene(o.scene, app::player_registry());
-  ASSERT_TRUE(l);
-  Scene& s = *l.scene;
-  s.frame(1.0f / 60.0f);
-  const Pass p = draw(s);
-  // Mirrors, the splitter's two ways and the receiver each show up in one pass.
-  auto has = [&p](const char* line) {
-    return std::find(p.info.begin(), p.info.end(), line) != p.info.end();
-  };
-  EXPECT_TRUE(has("Mirror Hit"));
-  EXPECT_TRUE(has("Splitter hit"));
-  EXPECT_TRUE(has("Splitting"));
-  EXPECT_TRUE(has("Receiver hit"));
-  EXPECT_GE(p.lines.size(), 5u);
-  EXPECT_TRUE(p.warnings.empty());
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 // step that raises them, and the example reaction that plays the door and button clips.
 #include "rays/reflection.h"
 
-#include "app/input_script.h"
 #include "app/registry.h"
-#include "app/run.h"
 #include "platform/io/scene_file.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/render/animation.h"
@@ -603,7 +601,7 @@ TEST(Reflection, AHookThatDestroysTheTracerOrItsTargetIsSafe) {
   EXPECT_EQ(lines_with(*s3, "lost its LineRenderer"), 1u);
 }
 
-// [SECTION] The example reaction and the demo
+// [SECTION] The example reaction
 
 TEST(ReflectionExample, PlaysButtonThenDoorClipsThroughTheHooks) {
   const std::string clips = R"(
@@ -638,46 +636,6 @@ TEST(ReflectionExample, PlaysButtonThenDoorClipsThroughTheHooks) {
   e.OnRaycast();
   EXPECT_EQ(anim.played().back(), "button_on");
   EXPECT_EQ(lines_with(*s, "Reflection_Example has no door_anim"), 1u);
-}
-
-TEST(ReflectionDemo, RunsCleanOpensTheDoorAndTheButtonTurnsOnTheSecondSource) {
-  const std::string dir = std::string(P2D_SOURCE_DIR) + "/scenes/";
-  app::RunOptions o;
-  o.scene = dir + "reflection.json";
-  o.input = dir + "reflection.input.json";
-  o.gizmos = true;
-  std::ostringstream err;
-  const app::RunResult r = app::run_headless(o, app::player_registry(), err);
-  EXPECT_EQ(r.status, 0) << err.str() << r.summary;
-  EXPECT_EQ(r.summary.find("warning"), std::string::npos) << r.summary;
-  EXPECT_EQ(r.summary.find("error"), std::string::npos) << r.summary;
-
-  // The same scene frame by frame: the door opens while the ray is on the target, and the
-  // second source traces only after its button is clicked.
-  SceneLoad l = load_scene(o.scene, app::player_registry());
-  ASSERT_TRUE(l) << (l.errors.empty() ? "" : l.errors[0].to_string());
-  Scene& s = *l.scene;
-  app::InputScript script;
-  std::vector<SceneFileError> errors;
-  ASSERT_TRUE(app::load_input_script(o.input, script, errors));
-  script.attach(&s);
-  s.input().set_source(&script);
-  _2D_Reflection& second = tracer_of(s, "second source");
-  Animation& door = *s.find("door")->get_component<Animation>();
-  bool second_before_click = false;
-  for (long f = 0; f < script.frames; ++f) {
-    s.frame(1.0f / 60.0f);
-    if (f < script.last_frame()) second_before_click |= second.trace_count() > 0;
-  }
-  EXPECT_FALSE(second_before_click);
-  EXPECT_GT(second.trace_count(), 0);
-  bool opened = false, closed = false;
-  for (const std::string& c : door.played()) {
-    opened |= c == "door_open";
-    closed |= opened && c == "door_close";
-  }
-  EXPECT_TRUE(opened);
-  EXPECT_TRUE(closed);
 }
 
 }  // namespace

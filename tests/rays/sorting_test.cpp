@@ -1,6 +1,5 @@
 // The depth-sorted ray query against real scene files and real Box2D queries: which hit wins,
 // the working state it leaves, and the example that picks, enlarges and shuffles sprites.
-#include "app/input_script.h"
 #include "app/registry.h"
 #include "platform/io/scene_file.h"
 #include "platform/render/text_label.h"
@@ -355,34 +354,6 @@ TEST(SortingRaycastExample, ValidationReportsMissingEntries) {
             "example: Sorting_Raycast_Example has 0 of 3 sprite renderers and 0 of 3 text labels; "
             "the missing entries are skipped; it has no random_btn, so the orders are never "
             "shuffled");
-}
-
-TEST(SortingRaycastExample, DemoSceneRunsClean) {
-  const std::string dir = std::string(P2D_SOURCE_DIR) + "/scenes/";
-  SceneLoad l = load_scene(dir + "sorting_pick.json", app::player_registry());
-  for (const auto& e : l.errors) ADD_FAILURE() << e.to_string();
-  ASSERT_TRUE(l);
-  app::InputScript script;
-  std::vector<SceneFileError> errors;
-  ASSERT_TRUE(app::load_input_script(dir + "sorting_pick.input.json", script, errors));
-  Scene& s = *l.scene;
-  script.attach(&s);
-  s.input().set_source(&script);
-  for (long f = 0; f < script.frames; ++f) s.frame(1.0f / 60);
-
-  EXPECT_TRUE(s.log().entries().empty()) << s.log().entries().front().text;
-  EXPECT_EQ(s.find("shuffle button")->get_component<UIButton>()->click_count(), 2);
-  // The script ends holding a press over all three sprites: the one with order 2 is enlarged.
-  int enlarged = 0;
-  for (const char* name : {"red", "green", "blue"}) {
-    SceneObject* o = s.find(std::string("sprites/") + name);
-    const int order = o->get_component<SpriteRenderer>()->sorting_order();
-    EXPECT_FLOAT_EQ(o->transform().local_scale().x, order == 2 ? 3.5f : 1.5f) << name;
-    enlarged += order == 2 ? 1 : 0;
-    EXPECT_EQ(s.find(std::string("labels/") + name + " label")->get_component<TextLabel>()->text(),
-              "Sorting order - " + std::to_string(order));
-  }
-  EXPECT_EQ(enlarged, 1);
 }
 
 }  // namespace

@@ -1,14 +1,10 @@
 // Trajectory_Controller driven frame by frame with scripted pointer and keys: aiming at the
-// pointer, the pointer over the ball, Space (once, twice, with R), missing references, and the
-// demo scene played from its input script.
+// pointer, the pointer over the ball, Space (once, twice, with R) and missing references. The demo
+// scene is checked with the others in tests/app/demo_scenes_test.cpp.
 #include "throw_scene.h"
 
-#include "app/input_script.h"
-#include "app/run.h"
 #include "platform/physics/rigid_body_2d.h"
 #include "platform/render/camera.h"
-
-#include <sstream>
 
 namespace p2d::throwing::test {
 namespace {
@@ -229,77 +225,6 @@ TEST(TrajectoryController, MissingReferencesAreToldOnceAndTheRestStillWorks) {
               1u);
     EXPECT_EQ(warnings(*p.scene), 1u);
   }
-}
-
-// [SECTION] The demo scene
-
-// Gives the script the run's frame numbers, so that the reloaded scene follows the same timeline.
-class RunFrames final : public InputSource {
- public:
-  RunFrames(app::InputScript& script, const long& frame) : script_(script), frame_(frame) {}
-  void events_for_frame(long, std::vector<InputEvent>& out) override {
-    script_.events_for_frame(frame_, out);
-  }
-
- private:
-  app::InputScript& script_;
-  const long& frame_;
-};
-
-TEST(TrajectoryController, TheDemoSceneAimsThrowsRestartsAndEndsAiming) {
-  const std::string scene_file = std::string(P2D_SOURCE_DIR) + "/scenes/throw.json";
-  const std::string input_file = std::string(P2D_SOURCE_DIR) + "/scenes/throw.input.json";
-  {
-    app::RunOptions o;
-    o.scene = scene_file;
-    o.input = input_file;
-    std::ostringstream err;
-    const app::RunResult r = app::run_headless(o, app::player_registry(), err);
-    EXPECT_EQ(r.status, 0) << err.str();
-    EXPECT_EQ(err.str(), "");
-    EXPECT_NE(r.summary.find("reloaded 1 time"), std::string::npos) << r.summary;
-    EXPECT_EQ(r.summary.find("warning"), std::string::npos) << r.summary;
-  }
-
-  app::InputScript script;
-  std::vector<SceneFileError> errors;
-  ASSERT_TRUE(app::load_input_script(input_file, script, errors));
-  long run_frame = 0;
-  RunFrames input(script, run_frame);
-  SceneLoad l = load_scene(scene_file, app::player_registry());
-  ASSERT_TRUE(l);
-  std::unique_ptr<Scene> scene = std::move(l.scene);
-  auto attach = [&] {
-    scene->input().set_source(&input);
-    script.attach(scene.get());
-  };
-  attach();
-  bool flew = false, hid = false, bounced = false;
-  for (run_frame = 0; run_frame < script.frames; ++run_frame) {
-    scene->frame(1.0f / 60);
-    auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
-    auto& thrown = get<_2D_Throw_Object>(*scene, "ball");
-    if (line.hit_collider() != nullptr && line.is_shown()) bounced = true;
-    if (!line.path_line()->enabled()) hid = true;
-    if (thrown.rigid_body()->velocity().length() > 5) flew = true;
-    EXPECT_EQ(warnings(*scene), 0u) << "frame " << run_frame;
-    if (scene->reload_requested()) {
-      l = load_scene(scene_file, app::player_registry());
-      ASSERT_TRUE(l);
-      scene = std::move(l.scene);
-      attach();
-    }
-  }
-  EXPECT_TRUE(flew);
-  EXPECT_TRUE(hid);
-  EXPECT_TRUE(bounced);
-  // The last frame shows the second aim's preview.
-  auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
-  EXPECT_TRUE(get<Trajectory_Controller>(*scene, "controller").aiming());
-  EXPECT_TRUE(line.path_line()->enabled());
-  EXPECT_EQ(line.path_line()->vertex_count(), 39);
-  EXPECT_NE(line.hit_collider(), nullptr);
-  for (const Vec3& v : line.path_line()->positions()) EXPECT_TRUE(is_finite(v));
 }
 
 }  // namespace

@@ -137,6 +137,11 @@ class Input {
   bool key_held(Key key) const { return key_held_[index(key)]; }
   bool key_released(Key key) const { return key_up_[index(key)]; }
 
+  // For a scene that replaces another (a reload): the pointer stays where it was, as a real
+  // pointer does, until the next event moves it. The buttons and keys start up: the new scene
+  // sees a press only when one happens.
+  void continue_from(const Input& previous) { pointer_ = previous.pointer_; }
+
   void set_source(InputSource* source) { source_ = source; }
   InputSource* source() const { return source_; }
   // Reads the source's events for `frame` and applies them in order. A press and a release in one

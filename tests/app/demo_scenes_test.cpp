@@ -1,0 +1,262 @@
+// Every demo scene of scenes/, run with its input script as `puzzle2d run` runs it, against one
+// table: what its run must count (from the scene's components and log), what must hold on the
+// way and at the end, and the stored hash of its trace. A new demo scene is one row.
+//
+// The trace hashes catch a run that drifts between builds: the sanitizer build and the optimised
+// build (release_checks) both compare with the values stored here. When a change alters a
+// scene's run on purpose, the failure gives the new value to store; P2D_PRINT_HASHES=1 prints
+// every row's value.
+#include "app/registry.h"
+#include "app/run.h"
+#include "drag/kinematic_drag.h"
+#include "platform/physics/hinge_joint_2d.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/render/animation.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_label.h"
+#include "rays/reflection.h"
+#include "throw/line_trajectory.h"
+#include "throw/throw_object.h"
+#include "throw/trajectory_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace p2d::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kScenes = fs::path(P2D_SOURCE_DIR) / "scenes";
+
+// Values a row notes on the way (a start position, the largest turn) for its checks at the end.
+using Notes = std::map<std::string, float>;
+
+template <typename T>
+T& get(Scene& s, const std::string& path) {
+  SceneObject* o = s.find(path);
+  EXPECT_NE(o, nullptr) << path;
+  T* c = o != nullptr ? o->get_component<T>() : nullptr;
+  EXPECT_NE(c, nullptr) << path;
+  if (c == nullptr) throw std::runtime_error("no component on " + path);
+  return *c;
+}
+
+struct DemoScene {
+  const char* name;  // scenes/NAME.json with scenes/NAME.input.json
+  // Every count of the run's outcome, exactly: a new warning or a lost drag fails the row.
+  std::vector<std::pair<std::string, long>> counts;
+  // After every frame (the run's frame number; a reload gives a new scene), and at the end.
+  std::function<void(Scene&, long, Notes&)> each_frame;
+  std::function<void(Scene&, const Notes&)> at_end;
+  std::uint64_t trace_hash;
+};
+
+const Color kDragTint{1, 59.0f / 255, 48.0f / 255, 1};
+
+const std::vector<DemoScene>& demo_table() {
+  static const std::vector<DemoScene> table = {
+      {"drag",
+       {{"drags", 3},
+        {"obstacle touches", 2},
+        {"jump backs", 1},
+        {"swings", 2},
+        {"still held", 1},
+        {"at rest", 5},
+        {"moving", 1},
+        {"presses", 5}},
+       [](Scene& s, long frame, Notes& n) {
+         if (frame == 0) {
+           const Vec3 c1 = s.find("crate 1")->transform().position();
+           const Vec3 c2 = s.find("crate 2")->transform().position();
+           n["crate 1 x"] = c1.x, n["crate 1 y"] = c1.y, n["crate 2 x"] = c2.x;
+           n["crate 2 y"] = c2.y;
+         }
+         if (get<HingeJoint2D>(s, "plank").is_active()) {
+           n["plank turn"] =
+               std::max(n["plank turn"], std::fabs(get<RigidBody2D>(s, "plank").rotation()));
+         }
+       },
+       [](Scene& s, const Notes& n) {
+         auto at = [&](const char* name) { return s.find(name)->transform().position(); };
+         // Dropped onto the pillar: back where it began, its own colour again.
+         EXPECT_NEAR(at("crate 1").x, n.at("crate 1 x"), 0.05f);
+         EXPECT_NEAR(at("crate 1").y, n.at("crate 1 y"), 0.05f);
+         EXPECT_NE(get<SpriteRenderer>(s, "crate 1").color(), kDragTint);
+         // Dropped clear: it stayed there, on the floor, under physics again.
+         EXPECT_GT(at("crate 2").x, n.at("crate 2 x") + 1.5f);
+         EXPECT_NEAR(at("crate 2").y, n.at("crate 2 y"), 0.1f);
+         EXPECT_FALSE(get<RigidBody2D>(s, "crate 2").is_kinematic());
+         // The plank swung on its hinge; both hinged bodies were let go.
+         EXPECT_GT(n.at("plank turn"), 30);
+         EXPECT_FALSE(get<HingeJoint2D>(s, "plank").is_active());
+         EXPECT_FALSE(get<HingeJoint2D>(s, "lantern").is_active());
+         // The run ends while crate 3 is held against the pillar, tinted.
+         EXPECT_TRUE(get<drag::_2D_Kinematic_Drag>(s, "crate 3").dragging());
+         EXPECT_EQ(get<SpriteRenderer>(s, "crate 3").color(), kDragTint);
+       },
+       0xc97062e1b4c46c80ull},
+      {"falling", {{"at rest", 3}, {"moving", 2}}, nullptr, nullptr, 0x0d06eab16d3427a0ull},
+      {"laser",
+       // The preview's last pass: both mirrors, the splitter's two ways, the receiver twice.
+       {{"laser legs", 5}, {"mirror hits", 2}, {"splits", 1}, {"receiver hits", 2}},
+       nullptr,
+       nullptr,
+       0x08803eab0b4c0725ull},
+      {"reflection",
+       {{"rays switched on", 1},
+        {"target lit", 3},
+        {"target unlit", 2},
+        {"clicks", 1},
+        {"sweep", 1},
+        {"button_on", 3},
+        {"door_open", 3},
+        {"button_off", 2},
+        {"door_close", 2},
+        {"presses", 1},
+        {"hook calls", 6}},
+       [](Scene& s, long frame, Notes& n) {
+         // The second source traces only once its button is clicked (frame 200 of the script).
+         if (frame < 200) {
+           n["second traces before the click"] +=
+               static_cast<float>(get<rays::_2D_Reflection>(s, "second source").trace_count());
+         }
+       },
+       [](Scene& s, const Notes& n) {
+         EXPECT_EQ(n.at("second traces before the click"), 0);
+         EXPECT_GT(get<rays::_2D_Reflection>(s, "second source").trace_count(), 0);
+         // The door's clips in the order the hooks played them: it opens before it closes.
+         const auto& played = get<Animation>(s, "door").played();
+         ASSERT_FALSE(played.empty());
+         EXPECT_EQ(played.front(), "door_open");
+       },
+       0x216c6dd445c8e656ull},
+      {"sorting_pick",
+       {{"picks", 2}, {"clicks", 2}, {"presses", 4}},
+       nullptr,
+       [](Scene& s, const Notes&) {
+         // The script ends holding a press over all three sprites: the one drawn on top (order
+         // 2) is enlarged, and each label shows its sprite's order.
+         int enlarged = 0;
+         for (const char* name : {"red", "green", "blue"}) {
+           SceneObject* o = s.find(std::string("sprites/") + name);
+           const int order = o->get_component<SpriteRenderer>()->sorting_order();
+           EXPECT_FLOAT_EQ(o->transform().local_scale().x, order == 2 ? 3.5f : 1.5f) << name;
+           enlarged += order == 2 ? 1 : 0;
+           EXPECT_EQ(get<TextLabel>(s, std::string("labels/") + name + " label").text(),
+                     "Sorting order - " + std::to_string(order));
+         }
+         EXPECT_EQ(enlarged, 1);
+       },
+       0xed7c479e76da9d8bull},
+      {"throw",
+       {{"throws", 1}, {"at rest", 4}, {"keys", 2}, {"reloads", 1}},
+       [](Scene& s, long, Notes& n) {
+         auto& line = get<throwing::_2D_Line_Trajectory>(s, "trajectory");
+         auto& ball = get<throwing::_2D_Throw_Object>(s, "ball");
+         if (line.hit_collider() != nullptr && line.is_shown()) n["preview bounced"] = 1;
+         if (!line.path_line()->enabled()) n["preview hidden"] = 1;
+         n["ball speed"] = std::max(n["ball speed"], ball.rigid_body()->velocity().length());
+       },
+       [](Scene& s, const Notes& n) {
+         EXPECT_EQ(n.count("preview bounced"), 1u);
+         EXPECT_EQ(n.count("preview hidden"), 1u);
+         EXPECT_GT(n.at("ball speed"), 5);
+         // After the restart the last frame shows the second aim's preview, bouncing.
+         auto& line = get<throwing::_2D_Line_Trajectory>(s, "trajectory");
+         EXPECT_TRUE(get<throwing::Trajectory_Controller>(s, "controller").aiming());
+         EXPECT_TRUE(line.path_line()->enabled());
+         EXPECT_EQ(line.path_line()->vertex_count(), 39);
+         EXPECT_NE(line.hit_collider(), nullptr);
+         for (const Vec3& v : line.path_line()->positions()) EXPECT_TRUE(is_finite(v));
+       },
+       0x73c24ef98ede6da5ull},
+  };
+  return table;
+}
+
+struct DemoRun {
+  RunResult result;
+  std::string err;
+};
+
+// Each scene runs once per test program; both tests below read the same run.
+const DemoRun& run_demo_scene(const DemoScene& row) {
+  static std::map<std::string, DemoRun> runs;
+  if (auto it = runs.find(row.name); it != runs.end()) return it->second;
+  RunOptions o;
+  o.scene = (kScenes / (std::string(row.name) + ".json")).string();
+  o.input = (kScenes / (std::string(row.name) + ".input.json")).string();
+  o.hash = true;
+  Notes notes;
+  o.on_frame = [&](Scene& s, long frame, bool last) {
+    if (row.each_frame) row.each_frame(s, frame, notes);
+    if (last && row.at_end) row.at_end(s, notes);
+  };
+  std::ostringstream err;
+  DemoRun run;
+  run.result = run_headless(o, player_registry(), err);
+  run.err = err.str();
+  return runs.emplace(row.name, std::move(run)).first->second;
+}
+
+std::string counts_text(const std::vector<std::pair<std::string, long>>& counts) {
+  std::string s;
+  for (const auto& [key, value] : counts) s += "{\"" + key + "\", " + std::to_string(value) + "} ";
+  return s;
+}
+
+TEST(DemoScenes, EverySceneOfTheFolderHasARow) {
+  std::vector<std::string> in_folder, in_table;
+  for (const auto& e : fs::directory_iterator(kScenes)) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".json" || name.ends_with(".input.json")) continue;
+    in_folder.push_back(e.path().stem().string());
+    EXPECT_TRUE(fs::is_regular_file(kScenes / (e.path().stem().string() + ".input.json")))
+        << name << " has no input script";
+  }
+  for (const DemoScene& row : demo_table()) in_table.push_back(row.name);
+  std::sort(in_folder.begin(), in_folder.end());
+  EXPECT_EQ(in_folder, in_table) << "add a row to demo_table() for each new demo scene";
+}
+
+TEST(DemoScenes, EachRunsItsScriptAndDoesWhatItsRowSays) {
+  for (const DemoScene& row : demo_table()) {
+    SCOPED_TRACE(row.name);
+    const DemoRun& run = run_demo_scene(row);
+    EXPECT_EQ(run.result.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::pair<std::string, long>> counts;
+    for (const OutcomeCount& c : run.result.outcome.counts()) counts.emplace_back(c.key, c.value);
+    EXPECT_EQ(counts, row.counts) << "the run counted " << counts_text(counts) << "("
+                                  << run.result.outcome.text() << ")";
+  }
+}
+
+TEST(Determinism, DemoTracesMatchTheStoredHashes) {
+  const bool print = std::getenv("P2D_PRINT_HASHES") != nullptr;
+  for (const DemoScene& row : demo_table()) {
+    const std::uint64_t hash = run_demo_scene(row).result.trace_hash;
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, hash);
+    if (print) std::printf("%-14s %s\n", row.name, text);
+    EXPECT_EQ(hash, row.trace_hash)
+        << "scenes/" << row.name << ".json ran differently: its trace hash is " << text
+        << ". If the change is intended, store " << text << " as the row's trace_hash in "
+        << "tests/app/demo_scenes_test.cpp (P2D_PRINT_HASHES=1 prints every row's value).";
+  }
+}
+
+}  // namespace
+}  // namespace p2d::app
