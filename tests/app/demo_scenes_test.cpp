@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -191,24 +192,25 @@ struct DemoRun {
   std::string err;
 };
 
-// Each scene runs once per test program; both tests below read the same run.
-const DemoRun& run_demo_scene(const DemoScene& row) {
-  static std::map<std::string, DemoRun> runs;
-  if (auto it = runs.find(row.name); it != runs.end()) return it->second;
+// The scene run as `puzzle2d run scenes/NAME.json --input scenes/NAME.input.json` runs it, with
+// the row's checks on the way and at the end when `checked`.
+DemoRun run_demo_scene(const DemoScene& row, bool checked) {
   RunOptions o;
   o.scene = (kScenes / (std::string(row.name) + ".json")).string();
   o.input = (kScenes / (std::string(row.name) + ".input.json")).string();
   o.hash = true;
   Notes notes;
-  o.on_frame = [&](Scene& s, long frame, bool last) {
-    if (row.each_frame) row.each_frame(s, frame, notes);
-    if (last && row.at_end) row.at_end(s, notes);
-  };
+  if (checked) {
+    o.on_frame = [&](Scene& s, long frame, bool last) {
+      if (row.each_frame) row.each_frame(s, frame, notes);
+      if (last && row.at_end) row.at_end(s, notes);
+    };
+  }
   std::ostringstream err;
   DemoRun run;
   run.result = run_headless(o, player_registry(), err);
   run.err = err.str();
-  return runs.emplace(row.name, std::move(run)).first->second;
+  return run;
 }
 
 std::string counts_text(const std::vector<std::pair<std::string, long>>& counts) {
@@ -234,7 +236,7 @@ TEST(DemoScenes, EverySceneOfTheFolderHasARow) {
 TEST(DemoScenes, EachRunsItsScriptAndDoesWhatItsRowSays) {
   for (const DemoScene& row : demo_table()) {
     SCOPED_TRACE(row.name);
-    const DemoRun& run = run_demo_scene(row);
+    const DemoRun run = run_demo_scene(row, true);
     EXPECT_EQ(run.result.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::vector<std::pair<std::string, long>> counts;
@@ -247,7 +249,7 @@ TEST(DemoScenes, EachRunsItsScriptAndDoesWhatItsRowSays) {
 TEST(Determinism, DemoTracesMatchTheStoredHashes) {
   const bool print = std::getenv("P2D_PRINT_HASHES") != nullptr;
   for (const DemoScene& row : demo_table()) {
-    const std::uint64_t hash = run_demo_scene(row).result.trace_hash;
+    const std::uint64_t hash = run_demo_scene(row, false).result.trace_hash;
     char text[32];
     std::snprintf(text, sizeof text, "0x%016" PRIx64, hash);
     if (print) std::printf("%-14s %s\n", row.name, text);
