@@ -64,12 +64,16 @@ int run_player(int argc, char** argv) {
   DemoOptions demo;
   auto* demo_cmd = cli.add_subcommand("demo", "Run every demo scene; write pictures and a table");
   demo_cmd->add_option("--out", demo.out, "Output folder (default out/demo)");
-  demo_cmd->add_option("--scenes", demo.scenes, "Folder of demo scenes (default scenes)");
+  demo_cmd->add_option("--scenes", demo.scenes,
+                       "Folder of demo scenes (default: scenes/ here, else the installed scenes)");
 
   std::vector<std::string> to_validate;
   auto* validate_cmd =
       cli.add_subcommand("validate", "Load scenes, run the editor checks, print every problem");
-  validate_cmd->add_option("scenes", to_validate, "Scene files")->required();
+  validate_cmd
+      ->add_option("paths", to_validate,
+                   "Scene files, input scripts, or folders (every .json under them)")
+      ->required();
 
   std::string type;
   auto* components_cmd =
