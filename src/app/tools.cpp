@@ -45,8 +45,9 @@ int validate_file(const std::string& file, const Registry& registry, std::ostrea
     out << file << ": ok (input script)\n";
     return 0;
   }
-  std::string folder = fs::path(file).parent_path().string();
-  if (folder.empty()) folder = ".";
+  // Image paths in the scene are relative to its folder, as load_scene reads them.
+  const fs::path parent = fs::path(file).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
   SceneLoad r = load_scene_text(text, file, folder, registry, SceneLoadOptions{false});
   if (!r) {
     for (const auto& e : r.errors) err << e.to_string() << "\n";
