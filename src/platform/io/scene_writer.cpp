@@ -1,6 +1,7 @@
 // The scene writer: a scene back to scene-file text. Every field equal to its default is left
 // out (the defaults of a component come from a fresh one on a scratch object), so that a file
-// shows what the designer set and load, save, load gives the same scene.
+// shows what the designer set and load, save, load gives the same scene. Transient objects and
+// components (made by game code while playing) are left out.
 #include "platform/io/scene_file.h"
 #include "platform/io/scene_keys.h"
 #include "platform/io/value_codecs.h"
@@ -47,7 +48,7 @@ ojson object_json(const SceneObject& o, Defaults& defaults, const WriteContext& 
 
   ojson comps = ojson::array();
   for (const auto& c : o.components()) {
-    if (!c->is_alive()) continue;
+    if (!c->is_alive() || c->transient()) continue;
     const TypeInfo* type = reg.type_of(*c);
     if (type == nullptr) continue;  // components made in code only, with no registered type
     ojson cj;
@@ -59,7 +60,7 @@ ojson object_json(const SceneObject& o, Defaults& defaults, const WriteContext& 
   if (!comps.empty()) j["components"] = std::move(comps);
   ojson children = ojson::array();
   for (const SceneObject* ch : o.children()) {
-    if (ch->is_alive()) children.push_back(object_json(*ch, defaults, cx));
+    if (ch->is_alive() && !ch->transient()) children.push_back(object_json(*ch, defaults, cx));
   }
   if (!children.empty()) j["children"] = std::move(children);
   return j;
@@ -135,7 +136,7 @@ std::string save_scene(const Scene& scene) {
   Defaults defaults_of(now, reg);
   ojson objects = ojson::array();
   for (const SceneObject* o : scene.roots()) {
-    if (o->is_alive()) objects.push_back(object_json(*o, defaults_of, cx));
+    if (o->is_alive() && !o->transient()) objects.push_back(object_json(*o, defaults_of, cx));
   }
   root["objects"] = objects;
   std::string out;

@@ -9,7 +9,7 @@
 //   Colour, layers  - colour, layer, layer mask, layer names
 //   Names           - enumeration, physics material
 //   References      - object, component
-//   Hooks and lists - hook listeners, lists
+//   Hooks and lists - hook listeners, lists, the arguments of an operation that takes several
 //   Table           - the codec of every kind
 //   Fields          - a field's value and schema, value equality
 #include "platform/io/value_codecs.h"
@@ -587,8 +587,9 @@ bool read_object_ref(ReadContext& cx, const json& j, const FieldType&, const std
   return true;
 }
 ojson write_object_ref(const FieldValue& v, const FieldType&, const WriteContext&) {
+  // A transient object is not in the file: a reference to it would not load.
   const auto* o = v.get_if<SceneObject*>();
-  return o && *o && (*o)->is_alive() ? ojson((*o)->path()) : ojson(nullptr);
+  return o && *o && (*o)->is_alive() && (*o)->saved() ? ojson((*o)->path()) : ojson(nullptr);
 }
 ojson schema_object_ref(const FieldType&, const Registry&) {
   return {{"type", {"string", "null"}}, {"description", "path of an object from the root"}};
@@ -623,7 +624,8 @@ bool read_component_ref(ReadContext& cx, const json& j, const FieldType& t,
 }
 ojson write_component_ref(const FieldValue& v, const FieldType&, const WriteContext&) {
   const auto* c = v.get_if<Component*>();
-  return c && *c && (*c)->is_alive() ? ojson((*c)->object().path()) : ojson(nullptr);
+  return c && *c && (*c)->is_alive() && (*c)->saved() ? ojson((*c)->object().path())
+                                                      : ojson(nullptr);
 }
 ojson schema_component_ref(const FieldType& t, const Registry& reg) {
   return {{"type", {"string", "null"}},
@@ -735,7 +737,7 @@ ojson write_hook(const FieldValue& v, const FieldType&, const WriteContext& cx) 
   const auto* listeners = v.get_if<std::vector<HookListenerSpec>>();
   if (listeners == nullptr) return a;
   for (const HookListenerSpec& l : *listeners) {
-    if (!l.target) continue;
+    if (!l.target || !l.target->saved()) continue;
     ojson e = {{"object", l.target->path()},
                {"component", l.component_type},
                {"operation", l.operation}};
@@ -795,6 +797,73 @@ std::string text_list(const FieldType& t, const Registry& reg) {
   return "list of " + (t.element ? codec_of(t.element->kind).text(*t.element, reg) : "values");
 }
 
+// The arguments of an operation that takes several: {"name": value, ...} with every one given,
+// each read by its own kind's codec, written in the operation's order.
+bool read_arguments(ReadContext& cx, const json& j, const FieldType& t, const std::string& path,
+                    FieldValue& out) {
+  if (!t.parts) return expected(cx, path, "no value", j);
+  std::vector<std::string> names;
+  for (const ArgumentPart& p : *t.parts) names.push_back(p.name);
+  const std::string shape = "{\"" + (names.empty() ? std::string() : names.front()) + "\": ...}";
+  if (!j.is_object()) return expected(cx, path, "the arguments by name, " + shape, j);
+  bool ok = true;
+  for (const auto& [key, value] : j.items()) {
+    if (std::find(names.begin(), names.end(), key) == names.end()) {
+      cx.error(path + "/" + JsonPositions::escape(key),
+               "unknown argument " + in_quotes(key) + did_you_mean(key, names), true);
+      ok = false;
+    }
+  }
+  std::vector<FieldValue> values(t.parts->size());
+  for (std::size_t i = 0; i < t.parts->size(); ++i) {
+    const ArgumentPart& p = (*t.parts)[i];
+    if (!j.contains(p.name)) {
+      cx.error(path, "missing argument " + in_quotes(p.name) + " (" +
+                         codec_of(p.type.kind).text(p.type, *cx.registry) + ")");
+      ok = false;
+      continue;
+    }
+    ok &= codec_of(p.type.kind)
+              .read(cx, j[p.name], p.type, path + "/" + JsonPositions::escape(p.name), values[i]);
+  }
+  out = FieldValue(std::move(values));
+  return ok;
+}
+ojson write_arguments(const FieldValue& v, const FieldType& t, const WriteContext& cx) {
+  ojson o = ojson::object();
+  const auto* values = v.get_if<std::vector<FieldValue>>();
+  if (values == nullptr || !t.parts) return o;
+  for (std::size_t i = 0; i < t.parts->size() && i < values->size(); ++i) {
+    const ArgumentPart& p = (*t.parts)[i];
+    o[p.name] = codec_of(p.type.kind).write((*values)[i], p.type, cx);
+  }
+  return o;
+}
+ojson schema_arguments(const FieldType& t, const Registry& reg) {
+  ojson props = ojson::object();
+  ojson required = ojson::array();
+  if (t.parts) {
+    for (const ArgumentPart& p : *t.parts) {
+      props[p.name] = codec_of(p.type.kind).schema(p.type, reg);
+      required.push_back(p.name);
+    }
+  }
+  return {{"type", "object"},
+          {"properties", props},
+          {"required", required},
+          {"additionalProperties", false}};
+}
+std::string text_arguments(const FieldType& t, const Registry& reg) {
+  std::string s = "arguments {";
+  if (t.parts) {
+    for (std::size_t i = 0; i < t.parts->size(); ++i) {
+      const ArgumentPart& p = (*t.parts)[i];
+      s += (i ? ", " : "") + p.name + ": " + codec_of(p.type.kind).text(p.type, reg);
+    }
+  }
+  return s + "}";
+}
+
 // Kinds that scene files never hold (the collision record a hook passes, no kind at all).
 bool read_nothing(ReadContext& cx, const json& j, const FieldType& t, const std::string& path,
                   FieldValue&) {
@@ -805,7 +874,7 @@ ojson schema_nothing(const FieldType&, const Registry&) { return ojson::object()
 
 // [SECTION] Table
 
-constexpr std::size_t kKindCount = static_cast<std::size_t>(FieldKind::UInt64) + 1;
+constexpr std::size_t kKindCount = static_cast<std::size_t>(FieldKind::Arguments) + 1;
 
 constexpr std::array<KindCodec, kKindCount> kCodecs = {{
     {FieldKind::None, read_nothing, write_nothing, schema_nothing, plain_text},
@@ -832,6 +901,7 @@ constexpr std::array<KindCodec, kKindCount> kCodecs = {{
     {FieldKind::EulerDegrees, read_euler, write_euler, schema_euler, plain_text},
     {FieldKind::Scale, read_scale, write_vec3, schema_scale, plain_text},
     {FieldKind::UInt64, read_uint64, write_uint64, schema_uint64, plain_text},
+    {FieldKind::Arguments, read_arguments, write_arguments, schema_arguments, text_arguments},
 }};
 
 constexpr bool table_in_kind_order() {

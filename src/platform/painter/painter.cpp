@@ -5,6 +5,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/world_shapes.h"
 #include "platform/render/camera.h"
+#include "platform/render/collider_display.h"
 #include "platform/render/gizmos.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
@@ -176,6 +177,10 @@ constexpr int kMaxSide = 32767;
 // Tinted copies kept per image; more tints than this (an animated colour) start the list over.
 constexpr std::size_t kMaxTints = 32;
 constexpr double kOverlayLineWidth = 1.5;
+// Collider display settings: outlines, and edges drawn as bands when the settings ask for
+// filled shapes.
+constexpr double kDisplayLineWidth = 2.0;
+constexpr double kDisplayBandWidth = 6.0;
 constexpr double kContactDotRadius = 3.0;
 constexpr int kCircleSegments = 64;
 
@@ -572,6 +577,80 @@ void draw_colliders(cairo_t* cr, const View& v, const std::vector<ColliderShape>
   }
 }
 
+// Adds a closed sub-path through the points; false (and nothing added) when one of them cannot
+// be projected.
+bool add_polygon_path(cairo_t* cr, const View& v, const Vec3* pts, int n) {
+  Point p[kCircleSegments];
+  for (int i = 0; i < n; ++i) {
+    if (!v.project(pts[i], p[i])) return false;
+  }
+  cairo_move_to(cr, p[0].x, p[0].y);
+  for (int i = 1; i < n; ++i) cairo_line_to(cr, p[i].x, p[i].y);
+  cairo_close_path(cr);
+  return true;
+}
+
+// The colliders that display settings show, as the physics holds their shapes: polygons and
+// circles filled (or outlined), edges as bands (or lines), all of one display in one fill and one
+// stroke, so that the pieces of a split polygon or a chain of segments do not darken where they
+// overlap.
+void draw_displays(cairo_t* cr, const View& v, const std::vector<const ColliderDisplay*>& displays,
+                   const Physics& physics, std::vector<const Collider2D*>& colliders,
+                   std::vector<ColliderShape>& shapes) {
+  Vec3 pts[kCircleSegments];
+  for (const ColliderDisplay* d : displays) {
+    if (!d->display_shown()) continue;
+    const bool filled = d->display_filled();
+    d->shown_colliders(colliders);
+    cairo_save(cr);
+    set_color(cr, d->display_color());
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // Areas first (a fill, or an outline of each piece), then the segments.
+    cairo_new_path(cr);
+    for (const Collider2D* c : colliders) {
+      physics.collider_shapes(*c, shapes);
+      for (const ColliderShape& s : shapes) {
+        if (s.kind == ColliderShape::Kind::Polygon) {
+          for (int i = 0; i < s.count; ++i) pts[i] = {s.points[i].x, s.points[i].y, s.depth};
+          add_polygon_path(cr, v, pts, s.count);
+        } else if (s.kind == ColliderShape::Kind::Circle) {
+          for (int i = 0; i < kCircleSegments; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / kCircleSegments;
+            pts[i] = {s.points[0].x + s.radius * std::cos(a),
+                      s.points[0].y + s.radius * std::sin(a), s.depth};
+          }
+          add_polygon_path(cr, v, pts, kCircleSegments);
+        }
+      }
+    }
+    if (filled) {
+      cairo_fill(cr);
+    } else {
+      cairo_set_line_width(cr, kDisplayLineWidth);
+      cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    for (const Collider2D* c : colliders) {
+      physics.collider_shapes(*c, shapes);
+      for (const ColliderShape& s : shapes) {
+        if (s.kind != ColliderShape::Kind::Segment) continue;
+        Point a, b;
+        if (!v.project({s.points[0].x, s.points[0].y, s.depth}, a) ||
+            !v.project({s.points[1].x, s.points[1].y, s.depth}, b)) {
+          continue;
+        }
+        cairo_move_to(cr, a.x, a.y);
+        cairo_line_to(cr, b.x, b.y);
+      }
+    }
+    cairo_set_line_width(cr, filled ? kDisplayBandWidth : kDisplayLineWidth);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  }
+}
+
 void draw_contacts(cairo_t* cr, const View& v, const std::vector<ContactMark>& contacts) {
   cairo_set_source_rgba(cr, 1.0, 0.25, 0.2, 1);
   for (const ContactMark& c : contacts) {
@@ -705,6 +784,14 @@ void Painter::paint(Scene& scene, const PaintOptions& options) {
 
   if (options.gizmos) scene.draw_gizmos();
 
+  std::vector<const ColliderDisplay*> displays;
+  for (const Component* c : scene.components()) {
+    if (!drawn(*c)) continue;
+    if (const auto* d = dynamic_cast<const ColliderDisplay*>(c)) displays.push_back(d);
+  }
+  std::vector<const Collider2D*> shown;
+  std::vector<ColliderShape> display_shapes;
+
   std::vector<Vec3> points;
   std::vector<std::string> lines;
   const auto clip_to = [cr](const View& v) {
@@ -730,6 +817,7 @@ void Painter::paint(Scene& scene, const PaintOptions& options) {
         draw_text(cr, v, *label, lines);
       }
     }
+    draw_displays(cr, v, displays, scene.physics(), shown, display_shapes);
     cairo_restore(cr);
   }
 

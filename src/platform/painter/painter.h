@@ -7,7 +7,9 @@
 //   2. for each camera (enabled, on an active object), in increasing depth: its viewport filled
 //      with the background colour again, then, clipped to the viewport, every sprite, line and
 //      text label (enabled, on an active object) in sorting order: sorting layer value, then
-//      order in the layer, then creation order;
+//      order in the layer, then creation order; then the colliders that collider display
+//      settings show (render/collider_display.h), in creation order of the settings, whatever
+//      the options;
 //   3. overlays, through every camera and clipped to its viewport: gizmo shapes, collider
 //      outlines, contact points; then the frame label (top-left) and overlay text (bottom-left)
 //      in image pixels.

@@ -68,7 +68,8 @@ bool Collider2D::usable_parts(const ShapeFrame& frame, std::vector<ShapePart>& o
                               std::string& problem) const {
   const bool ok = is_finite(frame.translation) && is_finite(frame.axis_x) &&
                   is_finite(frame.axis_y) && build_parts(frame, out, problem);
-  if (ok && !out.empty()) return true;
+  if (ok && !out.empty()) return true;  // `problem` may hold a note on what was simplified
+  out.clear();
   if (problem.empty()) problem = "has no usable shape";
   return false;
 }
@@ -81,7 +82,13 @@ void Collider2D::on_validate() {
       ShapeFrame::of([&](Vec2 p) { return t.transform_point(Vec3(p, 0)).xy(); });
   std::vector<ShapePart> parts;
   std::string problem;
-  if (usable_parts(frame, parts, problem)) return;
+  if (usable_parts(frame, parts, problem)) {
+    if (!problem.empty()) {
+      scene().log().warning(object().path() + ": " + std::string(type_name()) + " " + problem,
+                            this);
+    }
+    return;
+  }
   scene().log().warning(object().path() + ": " + std::string(type_name()) + " " + problem +
                             "; it collides with nothing",
                         this);
@@ -122,6 +129,7 @@ namespace shapes {
 bool convex_polygon(const std::vector<Vec2>& points, ShapePart& out, std::string& problem) {
   // Weld close points first (Box2D aborts on points closer than its slop).
   std::vector<Vec2> pts;
+  std::size_t welded = 0;
   for (const Vec2& p : points) {
     if (!is_finite(p)) {
       problem = "has a point that is not a finite number";
@@ -130,7 +138,11 @@ bool convex_polygon(const std::vector<Vec2>& points, ShapePart& out, std::string
     const bool close = std::any_of(pts.begin(), pts.end(), [&](const Vec2& q) {
       return (p - q).length_squared() < kWeldDistance * kWeldDistance;
     });
-    if (!close) pts.push_back(p);
+    if (close) {
+      ++welded;
+    } else {
+      pts.push_back(p);
+    }
   }
   if (pts.size() < 3) {
     problem = "is too small (fewer than 3 distinct corners)";
@@ -170,6 +182,11 @@ bool convex_polygon(const std::vector<Vec2>& points, ShapePart& out, std::string
   out.kind = ShapePart::Kind::Polygon;
   out.count = static_cast<int>(hull.size());
   for (std::size_t i = 0; i < hull.size(); ++i) out.v[i] = hull[i];
+  if (welded > 0) {
+    problem = "has " + std::to_string(welded) + (welded == 1 ? " corner" : " corners") +
+              " closer than 0.005 to another; the physics merges them and keeps " +
+              std::to_string(hull.size()) + " corners";
+  }
   return true;
 }
 
@@ -251,6 +268,7 @@ bool EdgeCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>
     problem = "has a point that is not a finite number";
     return false;
   }
+  std::size_t merged = 0;
   for (std::size_t i = 1; i < points_.size(); ++i) {
     const Vec2 p = frame.map(points_[i] + o);
     if (!is_finite(p)) {
@@ -259,7 +277,10 @@ bool EdgeCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>
     }
     // Box2D aborts on segments at or below its slop; such a segment is skipped and the chain
     // goes on from its start.
-    if ((p - prev).length() <= shapes::kWeldDistance) continue;
+    if ((p - prev).length() <= shapes::kWeldDistance) {
+      ++merged;
+      continue;
+    }
     ShapePart part;
     part.kind = ShapePart::Kind::Edge;
     part.count = 2;
@@ -271,6 +292,11 @@ bool EdgeCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>
   if (out.empty()) {
     problem = "has no segment longer than 0.005";
     return false;
+  }
+  if (merged > 0) {
+    problem = "has " + std::to_string(merged) + (merged == 1 ? " point" : " points") +
+              " within 0.005 of the point before; the physics merges them into " +
+              std::to_string(out.size()) + (out.size() == 1 ? " segment" : " segments");
   }
   return true;
 }

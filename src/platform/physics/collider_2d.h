@@ -72,8 +72,9 @@ class Collider2D : public Component {
   // True while this collider overlaps (or touches within Box2D's contact skin) an enabled
   // collider of another body whose object's layer is in `mask`. Works for every pair of body
   // types, and sees transforms set since the last physics step.
-  // Editor check: a shape that the physics would refuse (too small, no area, not finite) is
-  // reported as a warning naming the object.
+  // Editor check: a shape that the physics would refuse (too small, no area, not finite), or
+  // would take only simplified (points closer than 0.005 merged), is reported as a warning
+  // naming the object.
   void on_validate() override;
 
   bool is_touching_layers(LayerMask mask) const;
@@ -85,11 +86,14 @@ class Collider2D : public Component {
   void on_enable() override;
   void on_disable() override;
   // Writes the collider's shape in the body frame; returns false with `problem` set when the
-  // shape cannot be given to Box2D (too small, degenerate, too many points).
+  // shape cannot be given to Box2D (too small, degenerate, too many points). A shape that Box2D
+  // can take only simplified (points closer than the weld distance merged) returns true with
+  // `problem` saying so.
   virtual bool build_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
                            std::string& problem) const = 0;
   // build_parts through a frame that may not be finite; false with `problem` never empty when
-  // there is no shape that Box2D could be given.
+  // there is no shape that Box2D could be given; true with `problem` empty, or holding a note
+  // of what the physics simplified.
   bool usable_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
                     std::string& problem) const;
 
@@ -121,7 +125,8 @@ namespace shapes {
 // Points closer than this are one point; edges shorter than this are dropped.
 inline constexpr float kWeldDistance = 0.005f;
 // Convex hull of `points` (counter-clockwise, welded); false with `problem` when it has fewer
-// than 3 corners, no area, or more than 8 corners.
+// than 3 corners, no area, or more than 8 corners; true with `problem` set when corners were
+// welded.
 bool convex_polygon(const std::vector<Vec2>& points, ShapePart& out, std::string& problem);
 }  // namespace shapes
 

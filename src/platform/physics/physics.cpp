@@ -3,8 +3,10 @@
 
 #include "platform/physics/box2d_access.h"
 #include "platform/physics/collider_2d.h"
+#include "platform/physics/effectors_2d.h"
 #include "platform/physics/hinge_joint_2d.h"
 #include "platform/physics/rigid_body_2d.h"
+#include "platform/render/collider_display.h"
 #include "platform/scene/scene.h"
 
 #include <box2d/box2d.h>
@@ -126,6 +128,12 @@ class Physics::ContactRecorder final : public b2ContactListener, public b2Destru
     Collider2D* a = collider_of(contact->GetFixtureA());
     Collider2D* b = collider_of(contact->GetFixtureB());
     if (a == nullptr || b == nullptr || a == b) return;
+    if (passes_platform(*contact, *a, *b)) {
+      // Let through until it ends, and not reported: the body is not touching the platform as
+      // far as the game is concerned.
+      p_.passing_.push_back(contact);
+      return;
+    }
     PairRecord& r = p_.pairs_[pair_key(a, b)];
     if (r.raw_a == nullptr) {
       const bool a_first = a->id() < b->id();
@@ -146,8 +154,37 @@ class Physics::ContactRecorder final : public b2ContactListener, public b2Destru
     }
   }
 
+  // Conveyors give the contact their speed along the surface (Box2D's friction drives the
+  // bodies' relative speed along the contact's tangent toward it; the tangent is the normal, which
+  // points from A to B, turned clockwise, so the same speed carries the body clockwise around the
+  // conveyor whichever of the two it is). Contacts that pass a one-way platform stay disabled.
+  void PreSolve(b2Contact* contact, const b2Manifold*) override {
+    if (p_.effectors_.empty()) return;
+    if (std::find(p_.passing_.begin(), p_.passing_.end(), contact) != p_.passing_.end()) {
+      contact->SetEnabled(false);
+      return;
+    }
+    const b2Fixture* fa = contact->GetFixtureA();
+    const b2Fixture* fb = contact->GetFixtureB();
+    Collider2D* a = collider_of(fa);
+    Collider2D* b = collider_of(fb);
+    if (a == nullptr || b == nullptr) return;
+    if (const ConveyorSurface2D* c = p_.effector_for<ConveyorSurface2D>(*a);
+        c != nullptr && c->body_layers().contains(fixture_layer(fb))) {
+      contact->SetTangentSpeed(c->speed());
+    } else if (const ConveyorSurface2D* d = p_.effector_for<ConveyorSurface2D>(*b);
+               d != nullptr && d->body_layers().contains(fixture_layer(fa))) {
+      contact->SetTangentSpeed(d->speed());
+    }
+  }
+
   // Also called outside the step, when fixtures or bodies are destroyed.
   void EndContact(b2Contact* contact) override {
+    auto passing = std::find(p_.passing_.begin(), p_.passing_.end(), contact);
+    if (passing != p_.passing_.end()) {
+      p_.passing_.erase(passing);
+      return;
+    }
     Collider2D* a = collider_of(contact->GetFixtureA());
     Collider2D* b = collider_of(contact->GetFixtureB());
     if (a == nullptr || b == nullptr || a == b) return;
@@ -166,8 +203,41 @@ class Physics::ContactRecorder final : public b2ContactListener, public b2Destru
   void SayGoodbye(b2Fixture*) override {}
 
  private:
+  // Whether a solid contact that begins now is one a one-way platform lets through: the normal,
+  // turned to point from the platform toward the other body, lies outside the platform's arc.
+  bool passes_platform(b2Contact& contact, const Collider2D& a, const Collider2D& b) const {
+    if (p_.effectors_.empty() || contact.GetFixtureA()->IsSensor() ||
+        contact.GetFixtureB()->IsSensor()) {
+      return false;
+    }
+    b2WorldManifold wm;
+    contact.GetWorldManifold(&wm);
+    const Vec2 n = from_b2(wm.normal);  // from A toward B
+    if (const OneWayPlatform2D* p = p_.effector_for<OneWayPlatform2D>(a);
+        p != nullptr && p->body_layers().contains(fixture_layer(contact.GetFixtureB())) &&
+        !p->solid_from(n)) {
+      return true;
+    }
+    if (const OneWayPlatform2D* p = p_.effector_for<OneWayPlatform2D>(b);
+        p != nullptr && p->body_layers().contains(fixture_layer(contact.GetFixtureA())) &&
+        !p->solid_from(-n)) {
+      return true;
+    }
+    return false;
+  }
+
   Physics& p_;
 };
+
+template <class E>
+E* Physics::effector_for(const Collider2D& c) const {
+  if (!c.used_by_effector()) return nullptr;
+  for (Effector2D* e : effectors_) {
+    if (&e->object() != &c.object()) continue;
+    if (auto* typed = dynamic_cast<E*>(e)) return typed;
+  }
+  return nullptr;
+}
 
 Physics::Physics(Scene& scene)
     : scene_(&scene),
@@ -288,6 +358,20 @@ void Physics::attach_collider(Collider2D& c) {
   c.attached_ = true;
   c.body_ = nearest_body(c.object());
   c.object().add_physics_user(1);
+  if (scene_->finishing_load()) {
+    // The loaded scene's components may still set the shape up (a shape collider writes its
+    // outline in its enable): the shape is built at the end of the load, in the order the
+    // colliders came, so a shape made while loading gives the world a stored one would. The
+    // collider's own static body is made now, where it would have been.
+    if (c.body_ == nullptr && c.static_body_ == nullptr) {
+      b2BodyDef def;
+      def.type = b2_staticBody;
+      object_pose(c.object(), def.position, def.angle);
+      c.static_body_ = world_->CreateBody(&def);
+    }
+    mark_collider_dirty(c);
+    return;
+  }
   rebuild_collider(c);
 }
 
@@ -466,7 +550,11 @@ void Physics::rebuild_collider(Collider2D& c) {
     if (c.body_ != nullptr) c.body_->apply_mass();
     return;
   }
-  c.last_problem_.clear();
+  // A shape the physics takes simplified warns once too, and again only when that changes.
+  if (!problem.empty() && without_numbers(problem) != without_numbers(c.last_problem_)) {
+    scene_->log().warning(o.path() + ": " + std::string(c.type_name()) + " " + problem, &c);
+  }
+  c.last_problem_ = problem;
   if (parts == c.parts_ && c.fixtures_.size() == parts.size()) {
     if (moved) wake_around(c);
     return;
@@ -604,6 +692,7 @@ bool Physics::collider_touches(const Collider2D& c, LayerMask mask) {
 void Physics::step(float dt) {
   step_duration_ = dt;
   sync();
+  apply_force_zones();
   for (RigidBody2D* b : bodies_) b->before_step(dt);
   in_step_ = true;
   world_->Step(dt, 8, 3);
@@ -612,6 +701,101 @@ void Physics::step(float dt) {
   deliver_contacts();
   // Contact callbacks may have moved or changed things; apply that before anything queries.
   sync();
+  update_displays();
+}
+
+// [SECTION] Effectors and displays
+
+void Physics::add_effector(Effector2D& e) {
+  if (std::find(effectors_.begin(), effectors_.end(), &e) == effectors_.end()) {
+    effectors_.push_back(&e);
+  }
+}
+
+void Physics::remove_effector(Effector2D& e) {
+  effectors_.erase(std::remove(effectors_.begin(), effectors_.end(), &e), effectors_.end());
+}
+
+void Physics::add_display(ColliderDisplay& d) {
+  if (std::find(displays_.begin(), displays_.end(), &d) == displays_.end()) {
+    displays_.push_back(&d);
+  }
+}
+
+void Physics::remove_display(ColliderDisplay& d) {
+  displays_.erase(std::remove(displays_.begin(), displays_.end(), &d), displays_.end());
+}
+
+void Physics::apply_force_zones() {
+  struct Overlaps final : b2QueryCallback {
+    const b2Fixture* zone = nullptr;
+    LayerMask mask;
+    std::vector<RigidBody2D*>* bodies = nullptr;
+    bool ReportFixture(b2Fixture* f) override {
+      b2Body* body = f->GetBody();
+      if (body == zone->GetBody() || body->GetType() != b2_dynamicBody) return true;
+      if (collider_of(f) == nullptr || !mask.contains(fixture_layer(f))) return true;
+      auto* rb = reinterpret_cast<RigidBody2D*>(body->GetUserData().pointer);
+      if (rb == nullptr || std::find(bodies->begin(), bodies->end(), rb) != bodies->end()) {
+        return true;
+      }
+      if (b2TestOverlap(zone->GetShape(), 0, f->GetShape(), 0, zone->GetBody()->GetTransform(),
+                        body->GetTransform())) {
+        bodies->push_back(rb);
+      }
+      return true;
+    }
+  } q;
+  for (Effector2D* e : effectors_) {
+    auto* zone = dynamic_cast<ForceZone2D*>(e);
+    if (zone == nullptr) continue;
+    zone_scratch_.clear();
+    q.mask = zone->body_layers();
+    q.bodies = &zone_scratch_;
+    for (const auto& comp : zone->object().components()) {
+      auto* c = dynamic_cast<Collider2D*>(comp.get());
+      if (c == nullptr || !c->is_alive() || !c->used_by_effector()) continue;
+      for (const b2Fixture* f : c->fixtures_) {
+        q.zone = f;
+        world_->QueryAABB(&q, f->GetAABB(0));
+      }
+    }
+    // Once per body and zone, however many of the zone's colliders it overlaps.
+    for (RigidBody2D* rb : zone_scratch_) {
+      b2Body* body = rb->body_;
+      Vec2 force = zone->force_at(from_b2(body->GetWorldCenter()));
+      force -= from_b2(body->GetLinearVelocity()) * (zone->drag() * body->GetMass());
+      if (is_finite(force)) body->ApplyForceToCenter(to_b2(force), true);
+    }
+  }
+}
+
+bool Physics::in_contact(const Collider2D& c) const {
+  for (const auto& [key, r] : pairs_) {
+    if (r.delivered == PairRecord::State::None || !r.a || !r.b) continue;
+    if (r.a.get() == &c || r.b.get() == &c) return true;
+  }
+  return false;
+}
+
+void Physics::update_displays() {
+  if (displays_.empty()) return;
+  touching_scratch_.clear();
+  for (const auto& [key, r] : pairs_) {
+    if (r.delivered == PairRecord::State::None || !r.a || !r.b) continue;
+    touching_scratch_.push_back(r.a.get());
+    touching_scratch_.push_back(r.b.get());
+  }
+  std::sort(touching_scratch_.begin(), touching_scratch_.end());
+  // Index loop: a display's set_in_contact is game code and may enable or disable displays.
+  for (std::size_t i = 0; i < displays_.size(); ++i) {
+    ColliderDisplay* d = displays_[i];
+    d->shown_colliders(shown_scratch_);
+    const bool touching = std::any_of(shown_scratch_.begin(), shown_scratch_.end(), [&](auto* c) {
+      return std::binary_search(touching_scratch_.begin(), touching_scratch_.end(), c);
+    });
+    d->set_in_contact(touching);
+  }
 }
 
 namespace {

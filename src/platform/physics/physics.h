@@ -18,6 +18,12 @@
 // - Box2D makes no contacts between kinematic and static bodies; Collider2D::is_touching_layers
 //   tests the shapes themselves and so answers for every pair of body types. Contact callbacks
 //   follow Box2D: they need at least one dynamic body.
+// - Effectors (effectors_2d.h) act through the colliders of their object whose used_by_effector
+//   flag is on: force zones push the dynamic bodies that overlap them before each step, conveyors
+//   give their contacts a tangent speed, one-way platforms let through (and report nothing for)
+//   contacts that begin from below until they end.
+// - Collider display settings (render/collider_display.h) learn after each step whether a
+//   collider they show is in contact.
 #pragma once
 
 #include "platform/core/math.h"
@@ -42,6 +48,8 @@ class SceneObject;
 class Collider2D;
 class RigidBody2D;
 class HingeJoint2D;
+class Effector2D;
+class ColliderDisplay;
 
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // Longest ray handed to Box2D; longer (and unlimited) rays are cut to this length.
@@ -133,6 +141,13 @@ class Physics {
   void object_layer_changed(SceneObject& o);
   void mark_joint_dirty(HingeJoint2D& j);
   void remove_joint(HingeJoint2D& j);
+  void add_effector(Effector2D& e);
+  void remove_effector(Effector2D& e);
+  void add_display(ColliderDisplay& d);
+  void remove_display(ColliderDisplay& d);
+  // Whether the collider touches another one now (a trigger contact or a collision that the
+  // last physics step reported).
+  bool in_contact(const Collider2D& c) const;
   bool collider_touches(const Collider2D& c, LayerMask mask);
   Scene& scene() const { return *scene_; }
 
@@ -156,6 +171,12 @@ class Physics {
   void sync_subtree(SceneObject& o);
   void reattach_subtree(SceneObject& o);
   void deliver_contacts();
+  void apply_force_zones();
+  void update_displays();
+  // The enabled effector of type E on the collider's object when the collider is used by
+  // effectors, else nullptr.
+  template <class E>
+  E* effector_for(const Collider2D& c) const;
   void append_shapes(const Collider2D& c, std::vector<ColliderShape>& out) const;
   // Wakes the bodies whose shapes may touch the collider's (and its own).
   void wake_around(Collider2D& c);
@@ -183,6 +204,13 @@ class Physics {
   };
   std::vector<RayScratch> ray_scratch_;
   std::vector<Collider2D*> point_scratch_;
+  std::vector<Effector2D*> effectors_;  // enabled, in the order they were enabled
+  std::vector<ColliderDisplay*> displays_;
+  // Box2D contacts of one-way platforms that let their bodies through until they end.
+  std::vector<b2Contact*> passing_;
+  std::vector<RigidBody2D*> zone_scratch_;
+  std::vector<const Collider2D*> touching_scratch_;
+  std::vector<const Collider2D*> shown_scratch_;
   bool in_step_ = false;
 };
 

@@ -14,6 +14,10 @@ Component::~Component() = default;
 Transform& Component::transform() const { return object_->transform(); }
 Scene& Component::scene() const { return object_->scene(); }
 
+bool Component::runs_in_editor() const { return type_ != nullptr && type_->runs_in_editor; }
+
+bool Component::saved() const { return !transient_ && object_ != nullptr && object_->saved(); }
+
 bool Component::receives_contacts() const { return type_ == nullptr || type_->receives_contacts; }
 
 std::string_view Component::type_name() const {

@@ -38,8 +38,18 @@ class Component : public Object {
   // Enabled, created and on an object that is active in the hierarchy.
   bool is_active_and_enabled() const { return live_enabled_; }
 
-  // Whether the editor runs this component's enable and validation while the scene is edited.
-  virtual bool runs_in_editor() const { return false; }
+  // Whether the editor runs this component's creation, enable and validation while the scene is
+  // edited: what its registered type says (`runs_in_editor()` in the registry); false for a type
+  // that was never registered.
+  virtual bool runs_in_editor() const;
+
+  // A transient component is made by game code while the scene plays (a frame of edge colliders
+  // on a camera, say): save_scene leaves it out, so that a scene saved while playing loads
+  // without a second copy of it. See SceneObject::set_transient for objects.
+  bool transient() const { return transient_; }
+  void set_transient(bool transient) { transient_ = transient; }
+  // Whether save_scene writes this component: neither it nor its object is transient.
+  bool saved() const;
 
   // Call points. Public so that tools can drive them, but game code never calls them directly.
   virtual void on_create() {}
@@ -70,6 +80,7 @@ class Component : public Object {
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
+  bool transient_ = false;
   bool live_enabled_ = false;  // on_enable ran and on_disable has not
 };
 

@@ -1,7 +1,9 @@
 // The engine layer's component types, registered in one explicit list.
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/contact_hooks_2d.h"
 #include "platform/physics/edge_collider_2d.h"
+#include "platform/physics/effectors_2d.h"
 #include "platform/physics/hinge_joint_2d.h"
 #include "platform/physics/polygon_collider_2d.h"
 #include "platform/physics/rigid_body_2d.h"
@@ -122,8 +124,8 @@ void register_engine_types(Registry& r) {
       .property("used_by_effector", &Collider2D::used_by_effector,
                 &Collider2D::set_used_by_effector)
       .describe(
-          "kept with the scene for effectors; this engine has no effectors, so the flag changes "
-          "nothing")
+          "true: an effector on this object (a force zone, a conveyor, a one-way platform) acts "
+          "on the bodies touching this collider; without an effector the flag changes nothing")
       .property("material", &Collider2D::material, &Collider2D::set_material)
       .tooltip("Shared physics material (friction, bounciness); none uses 0.4 and 0")
       .describe(
@@ -165,6 +167,77 @@ void register_engine_types(Registry& r) {
       .describe(
           "corners [x, y] of the outline in the object's local units, offset added; a concave "
           "outline or one of more than 8 corners is split into triangles");
+
+  r.add<Effector2D>("Effector2D")
+      .summary(
+          "Acts on the bodies touching the colliders of its object whose used_by_effector is on")
+      .property("body_layers", &Effector2D::body_layers, &Effector2D::set_body_layers)
+      .tooltip("Layers of the colliders it acts on")
+      .describe(
+          "layer mask of the other bodies' colliders that the effector acts on; default every "
+          "layer");
+  r.add<ForceZone2D>("ForceZone2D")
+      .menu("Physics 2D/Force Zone 2D")
+      .summary(
+          "Pushes the dynamic bodies that overlap its colliders (usually triggers) every physics "
+          "step: wind, a fan, a magnet")
+      .base<Effector2D>()
+      .property("force_mode", &ForceZone2D::force_mode, &ForceZone2D::set_force_mode)
+      .enum_names({"Direction", "AwayFromCenter"})
+      .describe(
+          "Direction pushes along force_angle; AwayFromCenter pushes from this object's position "
+          "toward each body's centre of mass")
+      .property("force_angle", &ForceZone2D::force_angle, &ForceZone2D::set_force_angle)
+      .range(0, 360)
+      .tooltip("Degrees counter-clockwise from world +x; 90 is up")
+      .describe(
+          "direction of the push in Direction mode, in degrees counter-clockwise from world +x "
+          "(90 is up)")
+      .property("force_magnitude", &ForceZone2D::force_magnitude, &ForceZone2D::set_force_magnitude)
+      .tooltip("Newtons; a 1 kg body weighs 9.81")
+      .describe(
+          "strength of the push in newtons (kg units/s^2) on each body inside; negative pushes "
+          "the other way")
+      .property("drag", &ForceZone2D::drag, &ForceZone2D::set_drag)
+      .range(0, 100, false)
+      .describe(
+          "damping of the velocity of bodies inside, per second, 0 or more; 0 leaves it as it "
+          "is");
+  r.add<ConveyorSurface2D>("ConveyorSurface2D")
+      .menu("Physics 2D/Conveyor Surface 2D")
+      .summary("Carries the bodies in contact with its solid colliders along their surface")
+      .base<Effector2D>()
+      .property("speed", &ConveyorSurface2D::speed, &ConveyorSurface2D::set_speed)
+      .tooltip("Clockwise around the collider: positive carries a body on top to the right")
+      .describe(
+          "speed in world units per second at which touching bodies are carried, clockwise "
+          "around the collider's outline; it works through friction");
+  r.add<OneWayPlatform2D>("OneWayPlatform2D")
+      .menu("Physics 2D/One Way Platform 2D")
+      .summary(
+          "Its solid colliders hold bodies that land from above and let through those from "
+          "below or the sides")
+      .base<Effector2D>()
+      .property("surface_arc", &OneWayPlatform2D::surface_arc, &OneWayPlatform2D::set_surface_arc)
+      .range(0, 360)
+      .tooltip("Degrees around the object's up axis from which contacts are solid")
+      .describe(
+          "angle in degrees, 0 to 360, centred on the object's up axis: a contact that begins "
+          "with its normal inside it is solid, any other passes until it ends");
+
+  r.add<ContactHooks2D>("ContactHooks2D")
+      .menu("Physics 2D/Contact Hooks 2D")
+      .summary(
+          "Raises hooks when a collider of its object begins or ends a trigger contact or a "
+          "collision")
+      .field("trigger_begins", &ContactHooks2D::trigger_begins_)
+      .describe("hook raised with the other collider when a trigger contact of this object begins")
+      .field("trigger_ends", &ContactHooks2D::trigger_ends_)
+      .describe("hook raised with the other collider when a trigger contact of this object ends")
+      .field("collision_begins", &ContactHooks2D::collision_begins_)
+      .describe("hook raised with the collision record when a collision of this object begins")
+      .field("collision_ends", &ContactHooks2D::collision_ends_)
+      .describe("hook raised with the collision record when a collision of this object ends");
 
   r.add<HingeJoint2D>("HingeJoint2D")
       .menu("Physics 2D/Hinge Joint 2D")
@@ -223,7 +296,8 @@ void register_engine_types(Registry& r) {
       .tooltip("PNG file relative to the scene's folder")
       .describe(
           "path of a PNG image relative to the scene file's folder, stretched over the rectangle; "
-          "empty: a plain rectangle");
+          "empty: a plain rectangle")
+      .operation("set_color", &SpriteRenderer::set_color);
 
   auto line = r.add<LineRenderer>("LineRenderer");
   line.menu("Rendering/Line Renderer").base<SortedRenderer>();

@@ -44,10 +44,15 @@ enum class FieldKind {
   LayerNames,    // list of 32: a name (string) per layer the file names, none for the others
   EulerDegrees,  // Vec3: Euler angles in degrees; one number is an angle about z
   Scale,         // Vec3: one number for every axis, [x, y] or [x, y, z]
-  UInt64         // std::uint64_t: a whole number 0 or more (a random seed)
+  UInt64,        // std::uint64_t: a whole number 0 or more (a random seed)
+  // The arguments of an operation that takes several, as a hook listener gives them: named
+  // values of the kinds in FieldType::parts, held as a list in their order.
+  Arguments
 };
 
 const char* to_string(FieldKind kind);
+
+struct ArgumentPart;
 
 struct FieldType {
   FieldType() = default;
@@ -63,6 +68,13 @@ struct FieldType {
   std::string hook_name;
   // List: the exact number of items, or 0 for any number.
   std::size_t count = 0;
+  // Arguments: the name and kind of each, in the operation's order.
+  std::shared_ptr<const std::vector<ArgumentPart>> parts;
+};
+
+struct ArgumentPart {
+  std::string name;
+  FieldType type;
 };
 
 // A listener stored with a scene: on `target`, the first component of type `component_type`,

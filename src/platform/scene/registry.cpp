@@ -58,6 +58,8 @@ const char* to_string(FieldKind kind) {
       return "scale";
     case FieldKind::UInt64:
       return "whole number";
+    case FieldKind::Arguments:
+      return "arguments";
   }
   return "none";
 }

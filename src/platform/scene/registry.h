@@ -18,7 +18,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace p2d {
@@ -378,8 +380,44 @@ class TypeBuilder : public FieldListBuilder<TypeBuilder<T>, T, Component> {
     type_->operations.push_back(std::move(op));
     return *this;
   }
+  // An operation of several plain-value arguments (numbers, vectors, flags, strings), named in
+  // `names`: a hook listener gives them as {"name": value, ...}.
+  template <class R, class... A>
+  requires(sizeof...(A) >= 2) TypeBuilder& operation(std::string name, R (T::*fn)(A...),
+                                                     std::vector<std::string> names,
+                                                     bool is_public = true) {
+    OperationInfo op;
+    op.name = std::move(name);
+    op.is_public = is_public;
+    FieldType args{FieldKind::Arguments};
+    auto parts = std::make_shared<std::vector<ArgumentPart>>();
+    const FieldType kinds[] = {FieldCodec<std::remove_cvref_t<A>>::type()...};
+    for (std::size_t i = 0; i < sizeof...(A); ++i) {
+      parts->push_back({i < names.size() ? names[i] : "arg" + std::to_string(i), kinds[i]});
+    }
+    args.parts = std::move(parts);
+    op.argument = std::move(args);
+    op.invoke = [fn](Component& c, const FieldValue* arg) {
+      const auto* values = arg ? arg->get_if<std::vector<FieldValue>>() : nullptr;
+      if (values == nullptr || values->size() != sizeof...(A)) return false;
+      return call_with_parts(static_cast<T&>(c), fn, *values, std::index_sequence_for<A...>{});
+    };
+    type_->operations.push_back(std::move(op));
+    return *this;
+  }
 
  private:
+  template <class R, class... A, std::size_t... I>
+  static bool call_with_parts(T& target, R (T::*fn)(A...), const std::vector<FieldValue>& values,
+                              std::index_sequence<I...>) {
+    std::tuple<std::remove_cvref_t<A>...> args;
+    if (!(FieldCodec<std::remove_cvref_t<A>>::from(values[I], std::get<I>(args)) && ...)) {
+      return false;
+    }
+    (target.*fn)(std::get<I>(args)...);
+    return true;
+  }
+
   TypeInfo* type_;
 };
 

@@ -106,11 +106,15 @@ void Scene::begin_loading() { loading_ = true; }
 
 void Scene::finish_loading() {
   loading_ = false;
+  finishing_load_ = true;
   // Index loop: creation steps may add components, which then run their own creation.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
     if (c->is_alive() && !c->created_ && c->object().active_in_hierarchy()) create_and_enable(*c);
   }
+  finishing_load_ = false;
+  // The collider shapes held back while the components set them up (see finishing_load).
+  physics_->sync();
 }
 
 void Scene::register_component(Component& c) {
@@ -348,8 +352,11 @@ void Scene::draw_gizmos() {
 }
 
 void Scene::validate_all() {
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    if (components_[i]->is_alive()) components_[i]->on_validate();
+  for (const bool editor_pass : {true, false}) {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i];
+      if (c->is_alive() && c->runs_in_editor() == editor_pass) c->on_validate();
+    }
   }
 }
 

@@ -101,13 +101,21 @@ class Scene {
   void begin_loading();
   void finish_loading();
   bool loading() const { return loading_; }
+  // True while finish_loading runs the creation and enable of the loaded components. The
+  // physics builds the shapes of colliders enabled then at the end of it, once every component
+  // has set them up, so that a scene gives the same world whether a collider's shape was stored
+  // in the file or made by a component as the scene loaded.
+  bool finishing_load() const { return finishing_load_; }
 
   // [SECTION] Frame loop
   // Runs one rendered frame of `dt` seconds (the player's fixed frame time, or the window's).
   void frame(float dt);
   // Runs the gizmo call point of every active component into gizmos() (cleared first).
   void draw_gizmos();
-  // Runs editor validation on every component (the editor's call after loading).
+  // Runs editor validation on every component (the editor's call after loading): first the
+  // components whose type runs in the editor, which may rebuild other components' data (a shape
+  // collider writes its collider's outline), then the others, whose checks then see the result.
+  // Each group in creation order.
   void validate_all();
   // False while the scene is only edited (validation tools): then only components that run in
   // the editor get their creation and enable.
@@ -208,6 +216,7 @@ class Scene {
   std::vector<HookCall> hook_calls_;
   double accumulator_ = 0;
   bool loading_ = false;
+  bool finishing_load_ = false;
   bool playing_ = true;
   bool in_frame_ = false;
   bool reload_requested_ = false;

@@ -93,6 +93,13 @@ std::string SceneObject::path() const {
   return p;
 }
 
+bool SceneObject::saved() const {
+  for (const SceneObject* a = this; a != nullptr; a = a->parent_) {
+    if (a->transient_) return false;
+  }
+  return true;
+}
+
 Component* SceneObject::get_component(std::string_view type_name) const {
   const TypeInfo* t = scene_->registry().find(type_name);
   if (t == nullptr) return nullptr;

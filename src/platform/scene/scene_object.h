@@ -50,6 +50,14 @@ class SceneObject final : public Object {
   // Names from the root, joined by '/'.
   std::string path() const;
 
+  // A transient object is made by game code while the scene plays (a collider fitted to a
+  // sprite on a child, say): save_scene leaves it out with its children, and references to it
+  // are written as none, so that a scene saved while playing loads without a second copy.
+  bool transient() const { return transient_; }
+  void set_transient(bool transient) { transient_ = transient; }
+  // Whether save_scene writes this object: neither it nor an ancestor is transient.
+  bool saved() const;
+
   // Component look-up by kind: the first live component that is a T (a concrete type, a base such
   // as Collider2D, or an interface the component implements).
   template <class T>
@@ -103,6 +111,7 @@ class SceneObject final : public Object {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool active_self_ = true;
+  bool transient_ = false;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
