@@ -1,5 +1,6 @@
 #include "app/registry.h"
 
+#include "colliders/colliders_types.h"
 #include "drag/drag_types.h"
 #include "rays/rays_types.h"
 #include "throw/throw_types.h"
@@ -13,6 +14,7 @@ const Registry& player_registry() {
     drag::register_types(*reg);
     throwing::register_types(*reg);
     rays::register_types(*reg);
+    colliders::register_types(*reg);
     reg->finish();
     return reg;
   }();
