@@ -1,7 +1,8 @@
 // puzzle2d: the player. Runs scenes headless (run), in a window (play), the demo gallery (demo,
-// also what a bare `puzzle2d` does), and the designer's tools (validate, components, schema).
-// Exit status: 0 success, 1 the run failed, 2 bad arguments or a bad file. No input ends the
-// program with a signal: an exception that escapes a command is reported and gives 1.
+// also what a bare `puzzle2d` does), and the designer's tools (validate, bake, components,
+// schema). Exit status: 0 success, 1 the run failed, 2 bad arguments or a bad file. No input ends
+// the program with a signal: an exception that escapes a command is reported and gives 1.
+#include "app/bake.h"
 #include "app/demo.h"
 #include "app/play.h"
 #include "app/registry.h"
@@ -75,6 +76,13 @@ int run_player(int argc, char** argv) {
                    "Scene files, input scripts, or folders (every .json under them)")
       ->required();
 
+  std::vector<std::string> to_bake;
+  std::string bake_out;
+  auto* bake_cmd = cli.add_subcommand(
+      "bake", "Open scenes as the editor does (shapes built, checks run) and save them");
+  bake_cmd->add_option("scenes", to_bake, "Scene files")->required();
+  bake_cmd->add_option("--out", bake_out, "Write the baked scenes here instead of in place");
+
   std::string type;
   auto* components_cmd =
       cli.add_subcommand("components", "Describe the component types a scene can use");
@@ -103,6 +111,7 @@ int run_player(int argc, char** argv) {
   }
   if (*play_cmd) return play_scene(play, registry, std::cerr);
   if (*validate_cmd) return validate_scenes(to_validate, registry, std::cout, std::cerr);
+  if (*bake_cmd) return bake_scenes(to_bake, bake_out, registry, std::cout, std::cerr);
   if (*components_cmd) return describe_components(type, registry, std::cout, std::cerr);
   if (*schema_cmd) {
     std::cout << p2d::scene_schema(registry);

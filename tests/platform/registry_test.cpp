@@ -3,6 +3,7 @@
 
 #include "registry_expectations.h"
 
+#include "platform/io/scene_file.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/scene/scene.h"
 
@@ -37,6 +38,10 @@ class Gadget final : public Component {
   void Fire() { calls.push_back("Fire"); }
   void Set_Count(int n) { calls.push_back("Set_Count " + std::to_string(n)); }
   void Touched(Collider2D& c) { calls.push_back("Touched " + c.object().name()); }
+  void Aim(float angle, Vec2 at, int times) {
+    calls.push_back("Aim " + std::to_string(angle) + " " + std::to_string(at.x) + "," +
+                    std::to_string(at.y) + " x" + std::to_string(times));
+  }
 };
 
 Registry make_registry() {
@@ -69,7 +74,8 @@ Registry make_registry() {
       .working("calls", "operations called so far")
       .operation("Fire", &Gadget::Fire)
       .operation("Set_Count", &Gadget::Set_Count)
-      .operation("Touched", &Gadget::Touched);
+      .operation("Touched", &Gadget::Touched)
+      .operation("Aim", &Gadget::Aim, {"angle", "at", "times"});
   r.finish();
   return r;
 }
@@ -202,6 +208,50 @@ TEST(EventHook, CallsListenersInOrderWithOrWithoutArguments) {
   ga->on_fire.invoke();
   ga->on_fire.invoke();
   EXPECT_EQ(s.log().count("hook listener: Gadget has no operation Explode"), 1u);
+}
+
+// An operation of several arguments: a listener gives them by name; the file is checked against
+// their names and kinds, and written back as it was given.
+TEST(EventHook, OperationsOfSeveralArgumentsTakeThemByName) {
+  const Registry r = make_registry();
+  auto scene_with = [](const std::string& argument) {
+    return R"({"format": "puzzle2d-scene", "version": 1, "objects": [
+      {"name": "a", "components": [{"type": "Gadget", "on_fire": [
+        {"object": "a", "component": "Gadget", "operation": "Aim", "argument": )" +
+           argument + "}]}]}]}";
+  };
+  SceneLoad ok = load_scene_text(scene_with(R"({"times": 2, "angle": 45, "at": [1, -1]})"),
+                                 "aim.json", ".", r);
+  for (const auto& e : ok.errors) ADD_FAILURE() << e.to_string();
+  ASSERT_TRUE(ok);
+  auto* g = ok.scene->find("a")->get_component<Gadget>();
+  g->on_fire.invoke();
+  EXPECT_EQ(g->calls, std::vector<std::string>{"Aim 45.000000 1.000000,-1.000000 x2"});
+  // Written in the operation's order, and read back the same.
+  const std::string saved = save_scene(*ok.scene);
+  EXPECT_NE(saved.find(R"("argument": {)"), std::string::npos) << saved;
+  SceneLoad again = load_scene_text(saved, "saved.json", ".", r);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(save_scene(*again.scene), saved);
+
+  const struct {
+    const char* argument;
+    const char* message;
+  } bad[] = {
+      {R"({"angle": 45, "at": [1, -1]})", "missing argument 'times' (int)"},
+      {R"({"angle": 45, "at": [1, -1], "times": 2, "tims": 3})",
+       "unknown argument 'tims' (did you mean 'times'?)"},
+      {R"({"angle": "up", "at": [1, -1], "times": 2})", "/argument/angle: expected a number"},
+      {"[45, [1, -1], 2]", "expected the arguments by name"},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.argument);
+    SceneLoad l = load_scene_text(scene_with(b.argument), "aim.json", ".", r);
+    EXPECT_FALSE(l);
+    std::string all;
+    for (const auto& e : l.errors) all += e.to_string() + "\n";
+    EXPECT_NE(all.find(b.message), std::string::npos) << all;
+  }
 }
 
 }  // namespace

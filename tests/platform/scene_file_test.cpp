@@ -1,6 +1,7 @@
 // Scene files: loading, every kind of error with its position, saving and the round trip.
 #include "platform/io/scene_file.h"
 
+#include "platform/physics/box_collider_2d.h"
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/physics/hinge_joint_2d.h"
 #include "platform/physics/physics.h"
@@ -196,6 +197,34 @@ TEST(SceneFile, SaveLeavesOutDefaultsAndRoundTrips) {
   }
   EXPECT_EQ(first.scene->find("ball")->transform().position(),
             second.scene->find("ball")->transform().position());
+}
+
+// What game code makes while playing (a fitted box on a child, a frame of edges) is transient:
+// the writer leaves it out, with references to it written as none, so the file loads without it.
+TEST(SceneFile, TransientObjectsAndComponentsAreNotSaved) {
+  SceneLoad l = load(R"({"format": "puzzle2d-scene", "version": 1, "objects": [
+    {"name": "a", "components": [{"type": "BoxCollider2D"}]},
+    {"name": "b", "components": [{"type": "HingeJoint2D"}]}]})");
+  ASSERT_TRUE(l);
+  Scene& s = *l.scene;
+  SceneObject& made = s.create_object("made", s.find("a"));
+  made.set_transient(true);
+  s.create_object("under made", &made);
+  auto* extra = s.find("a")->add_component<CircleCollider2D>();
+  extra->set_transient(true);
+  auto* joint = s.find("b")->get_component<HingeJoint2D>();
+  auto* body = made.add_component<RigidBody2D>();
+  joint->set_connected_body(body);
+  const std::string saved = save_scene(s);
+  EXPECT_EQ(saved.find("made"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("CircleCollider2D"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"connected_body\": null"), std::string::npos) << saved;
+  SceneLoad again = load_scene_text(saved, "saved.json", ".", engine_registry());
+  for (const auto& e : again.errors) ADD_FAILURE() << e.to_string();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again.scene->find("a")->children().size(), 0u);
+  // Colliders enabled while the scene loads are built by the time the load returns.
+  EXPECT_TRUE(again.scene->find("a")->get_component<BoxCollider2D>()->has_shape());
 }
 
 TEST(SceneFile, AssetsStayInsideTheScenesFolder) {

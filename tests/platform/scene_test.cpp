@@ -1,8 +1,10 @@
 // Scene graph, transforms, components and the frame loop.
 #include "platform/scene/scene.h"
 
+#include "platform/physics/box_collider_2d.h"
 #include "platform/physics/rigid_body_2d.h"
 #include "platform/render/camera.h"
+#include "platform/scene/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,33 @@ TEST(Components, LoadingSetsEveryFieldBeforeAnyCreationAndStartsAfterAll) {
   EXPECT_EQ(log,
             (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable", "a:start",
                                       "b:start", "a:frame", "b:frame", "a:late", "b:late"}));
+}
+
+// While a scene is edited only the components that run in the editor (as their registered type
+// says) are created; validation runs them first, so the others' checks see what they rebuilt.
+TEST(Components, EditingCreatesEditorComponentsAndValidatesThemFirst) {
+  struct Shaper final : Component {
+    void on_validate() override { object().get_component<BoxCollider2D>()->set_size({1, 1}); }
+  };
+  Registry r;
+  register_engine_types(r);
+  r.add<Shaper>("Shaper").runs_in_editor();
+  r.add<Journal>("Journal");
+  r.finish();
+  Scene s(SceneSettings{}, &r);
+  s.set_playing(false);
+  s.begin_loading();
+  SceneObject& o = s.create_object("o");
+  auto* box = o.add_component<BoxCollider2D>();
+  box->set_size({0, 0});  // refused by its own check until the shaper has fixed it
+  auto* shaper = o.add_component<Shaper>();
+  auto* journal = o.add_component<Journal>();
+  s.finish_loading();
+  EXPECT_TRUE(shaper->created());
+  EXPECT_FALSE(journal->created());
+  EXPECT_FALSE(box->created());
+  s.validate_all();
+  EXPECT_TRUE(s.log().entries().empty()) << s.log().entries().front().text;
 }
 
 TEST(Components, FixedStepsComeFromAnAccumulator) {

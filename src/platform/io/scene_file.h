@@ -41,6 +41,10 @@ struct SceneLoadOptions {
   // False loads the scene for editing (validation tools): only components that run in the
   // editor get their creation and enable.
   bool playing = true;
+  // False stops once every field is set from the file: no component gets its creation or
+  // enable, so the scene holds the file's data only (tools that compare a file with what the
+  // editor makes of it). Such a scene is for reading and saving, not for running.
+  bool create = true;
 };
 
 // Reads and loads a scene file; its folder becomes the scene's asset folder.

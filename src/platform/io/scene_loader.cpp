@@ -39,7 +39,8 @@ class Loader {
  public:
   Loader(ReadContext& cx, const Registry& reg) : cx_(cx), registry_(reg) {}
 
-  std::unique_ptr<Scene> load(const json& root, const std::string& asset_folder, bool playing) {
+  std::unique_ptr<Scene> load(const json& root, const std::string& asset_folder,
+                              const SceneLoadOptions& options) {
     if (!root.is_object()) {
       cx_.error("", std::string("a scene file is a JSON object, found ") + json_type_name(root));
       return nullptr;
@@ -57,7 +58,7 @@ class Loader {
       }
     }
     auto scene = std::make_unique<Scene>(settings, &registry_);
-    scene->set_playing(playing);
+    scene->set_playing(options.playing);
     scene->set_asset_folder(asset_folder);
     scene->begin_loading();
     cx_.scene = scene.get();
@@ -77,7 +78,7 @@ class Loader {
     }
     for (const PendingComponent& p : pending_) read_component_fields(p);
     if (!cx_.errors.empty()) return nullptr;
-    scene->finish_loading();
+    if (options.create) scene->finish_loading();
     return scene;
   }
 
@@ -246,7 +247,7 @@ SceneLoad load_scene_text(std::string_view text, const std::string& file_name,
                              "duplicate key " + in_quotes(key) + " (a key may appear once)"});
   }
   Loader loader(cx, registry);
-  result.scene = loader.load(root, asset_folder, options.playing);
+  result.scene = loader.load(root, asset_folder, options);
   result.errors.insert(result.errors.end(), cx.errors.begin(), cx.errors.end());
   // In the order of the file, as a designer reads it.
   std::stable_sort(result.errors.begin(), result.errors.end(),

@@ -577,12 +577,22 @@ void draw_colliders(cairo_t* cr, const View& v, const std::vector<ColliderShape>
   }
 }
 
+// A display's point: at its collider's depth, or at the nearest depth the camera shows when that
+// lies outside its near and far planes (a frame on the camera's own object lies at the camera).
+bool project_shown(const View& v, Vec3 world, Point& out) {
+  if (v.project(world, out)) return true;
+  Vec3 local = v.to_local.rotate(world - v.position);
+  const float margin = (v.far_plane - v.near_plane) * 1e-4f;
+  local.z = clamp(local.z, v.near_plane + margin, v.far_plane - margin);
+  return v.project(v.position + v.to_local.conjugate().rotate(local), out);
+}
+
 // Adds a closed sub-path through the points; false (and nothing added) when one of them cannot
 // be projected.
 bool add_polygon_path(cairo_t* cr, const View& v, const Vec3* pts, int n) {
   Point p[kCircleSegments];
   for (int i = 0; i < n; ++i) {
-    if (!v.project(pts[i], p[i])) return false;
+    if (!project_shown(v, pts[i], p[i])) return false;
   }
   cairo_move_to(cr, p[0].x, p[0].y);
   for (int i = 1; i < n; ++i) cairo_line_to(cr, p[i].x, p[i].y);
@@ -637,8 +647,8 @@ void draw_displays(cairo_t* cr, const View& v, const std::vector<const ColliderD
       for (const ColliderShape& s : shapes) {
         if (s.kind != ColliderShape::Kind::Segment) continue;
         Point a, b;
-        if (!v.project({s.points[0].x, s.points[0].y, s.depth}, a) ||
-            !v.project({s.points[1].x, s.points[1].y, s.depth}, b)) {
+        if (!project_shown(v, {s.points[0].x, s.points[0].y, s.depth}, a) ||
+            !project_shown(v, {s.points[1].x, s.points[1].y, s.depth}, b)) {
           continue;
         }
         cairo_move_to(cr, a.x, a.y);
