@@ -1,7 +1,8 @@
 // What a component type must show designers, written as a table row, and the check of a
 // registered type against it: every own field in declaration order (kind, default as a scene file
-// writes it, slider, gap, blank line, header, tooltip, stored or working state), the base type,
-// the companions and the operations (visibility and argument).
+// writes it, slider, gap, blank line, header, tooltip, hidden, stored or working state), the base
+// type, the companions, the operations (visibility and argument), the menu path and whether it
+// runs in the editor.
 #pragma once
 
 #include "platform/io/scene_file.h"
@@ -26,6 +27,7 @@ struct ExpectedField {
   bool blank_line = false;
   const char* header = "";
   const char* tooltip = "";
+  bool hidden = false;  // stored but not shown in the field editor
 };
 
 struct ExpectedOperation {
@@ -40,6 +42,8 @@ struct ExpectedType {
   std::vector<std::string> required = {};
   std::vector<ExpectedField> fields = {};  // own fields, in declaration order
   std::vector<ExpectedOperation> operations = {};
+  const char* menu = nullptr;  // the add-component menu path; nullptr: not checked
+  bool runs_in_editor = false;
 };
 
 // A field of working state: not stored, no editor presentation.
@@ -51,6 +55,13 @@ inline std::string kind_of(const FieldType& t, const Registry& r) {
   }
   if (t.kind == FieldKind::Hook) return t.hook_name;
   if (t.kind == FieldKind::List && t.element) return "list of " + kind_of(*t.element, r);
+  if (t.kind == FieldKind::Arguments && t.parts) {
+    std::string s = "(";
+    for (std::size_t i = 0; i < t.parts->size(); ++i) {
+      s += (i ? ", " : "") + (*t.parts)[i].name + " " + kind_of((*t.parts)[i].type, r);
+    }
+    return s + ")";
+  }
   return to_string(t.kind);
 }
 
@@ -60,7 +71,10 @@ inline void expect_registered(const Registry& r, const ExpectedType& want) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->base_name, want.base);
   EXPECT_EQ(t->required, want.required);
-  EXPECT_FALSE(t->runs_in_editor);
+  EXPECT_EQ(t->runs_in_editor, want.runs_in_editor);
+  if (want.menu != nullptr) {
+    EXPECT_EQ(t->menu_path, want.menu);
+  }
   const auto defaults = type_defaults(r, *t);
   ASSERT_EQ(t->fields.size(), want.fields.size());
   for (std::size_t i = 0; i < want.fields.size(); ++i) {
@@ -70,7 +84,7 @@ inline void expect_registered(const Registry& r, const ExpectedType& want) {
     EXPECT_EQ(f.name, w.name);
     const bool stored = w.kind != nullptr;
     EXPECT_EQ(f.stored, stored);
-    EXPECT_FALSE(f.hidden);
+    EXPECT_EQ(f.hidden, w.hidden);
     EXPECT_EQ(f.blank_line_before, w.blank_line);
     EXPECT_EQ(f.gap_before, w.gap);
     EXPECT_EQ(f.header, w.header);

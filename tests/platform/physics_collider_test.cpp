@@ -394,6 +394,15 @@ TEST(physics_collider, InvalidShapesWarnOnceAndCollideWithNothingUntilFixed) {
          o.get_component<PolygonCollider2D>()->set_points(
              std::vector<Vec2>{{-2, 0}, {2, 0}, {2, 0.5f}, {-2, 0.5f}});
        }},
+      {"polygon whose outline crosses itself (a bow tie)",
+       [](SceneObject& o) {
+         o.add_component<PolygonCollider2D>()->set_points(
+             std::vector<Vec2>{{2, 0.5f}, {-2, 0.5f}, {2, -0.5f}, {-2, -0.5f}});
+       },
+       [](SceneObject& o) {
+         o.get_component<PolygonCollider2D>()->set_points(
+             std::vector<Vec2>{{-2, 0}, {2, 0}, {2, 0.5f}, {-2, 0.5f}});
+       }},
       {"polygon of 2 points",
        [](SceneObject& o) {
          o.add_component<PolygonCollider2D>()->set_points(std::vector<Vec2>{{-2, 0}, {2, 0}});

@@ -325,6 +325,25 @@ bool is_convex(const std::vector<Vec2>& p) {
   return true;
 }
 
+// Whether two edges of the closed outline that share no corner cross each other. Ear clipping
+// alone would cut such an outline (a bow tie) into triangles that cover the wrong area.
+bool crosses_itself(const std::vector<Vec2>& p) {
+  const std::size_t n = p.size();
+  const auto side = [](Vec2 a, Vec2 b, Vec2 c) {
+    const float v = cross(b - a, c - a);
+    return (v > 0) - (v < 0);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 a = p[i], b = p[(i + 1) % n];
+    for (std::size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;  // the two edges at corner 0
+      const Vec2 c = p[j], d = p[(j + 1) % n];
+      if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) return true;
+    }
+  }
+  return false;
+}
+
 // Ear clipping of a simple outline into triangles.
 bool triangulate(std::vector<Vec2> p, std::vector<std::vector<Vec2>>& tris) {
   double area = 0;
@@ -385,7 +404,7 @@ bool PolygonCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePa
     return false;
   }
   std::vector<std::vector<Vec2>> tris;
-  if (!triangulate(mapped, tris)) {
+  if (crosses_itself(mapped) || !triangulate(mapped, tris)) {
     problem = "outline crosses itself";
     return false;
   }

@@ -1,0 +1,87 @@
+// A small harness for the collider tests: scenes written as scene-file JSON and loaded with the
+// engine's and this folder's types, plus a listener component that hooks call, so that hooks
+// are observed through real stored listeners.
+#pragma once
+
+#include "colliders/colliders_types.h"
+#include "platform/io/scene_file.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace p2d::colliders::test {
+
+// What hooks call: the calls it received, with the other object of each contact.
+class Listener final : public Component {
+ public:
+  std::vector<std::string> calls;
+  void Touched(Collider2D* other) {
+    calls.push_back("touched " + (other ? other->object().name() : std::string("none")));
+  }
+  void Hit(const Collision2D& c) { calls.push_back("hit " + c.other_collider->object().name()); }
+  void Left(const Collision2D& c) { calls.push_back("left " + c.other_collider->object().name()); }
+  int count(const std::string& call) const {
+    int n = 0;
+    for (const std::string& c : calls) n += c == call;
+    return n;
+  }
+};
+
+inline const Registry& test_registry() {
+  static const Registry* r = [] {
+    auto* reg = new Registry();
+    register_engine_types(*reg);
+    register_types(*reg);
+    reg->add<Listener>("Listener")
+        .operation("Touched", &Listener::Touched)
+        .operation("Hit", &Listener::Hit)
+        .operation("Left", &Listener::Left);
+    reg->finish();
+    return reg;
+  }();
+  return *r;
+}
+
+// A scene of these objects (scene-file JSON, without the brackets of the list), played or edited.
+inline std::unique_ptr<Scene> scene_of(const std::string& objects, bool playing = true,
+                                       const std::string& settings = "{}") {
+  const std::string text = R"({"format": "puzzle2d-scene", "version": 1, "settings": )" + settings +
+                           R"(, "materials": {"bouncy": {"bounciness": 1}},
+                           "objects": [)" +
+                           objects + "]}";
+  SceneLoad l =
+      load_scene_text(text, "colliders.json", ".", test_registry(), SceneLoadOptions{playing});
+  for (const auto& e : l.errors) ADD_FAILURE() << e.to_string();
+  return std::move(l.scene);
+}
+
+// One fixed step per frame of this length.
+constexpr float kStep = 0.02f;
+inline void steps(Scene& s, int n) {
+  for (int i = 0; i < n; ++i) s.frame(kStep);
+}
+
+// The texts of the scene's warnings, in order.
+inline std::vector<std::string> warnings(const Scene& s) {
+  std::vector<std::string> out;
+  for (const LogEntry& e : const_cast<Scene&>(s).log().entries()) {
+    if (e.level != LogLevel::Info) out.push_back(e.text);
+  }
+  return out;
+}
+
+inline std::string ball(const std::string& name, Vec2 at, const std::string& extra = "") {
+  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + ", " +
+         std::to_string(at.y) +
+         R"(], "components": [{"type": "RigidBody2D"}, {"type": "CircleCollider2D", "radius": 0.25})" +
+         extra + "]}";
+}
+
+}  // namespace p2d::colliders::test
