@@ -8,6 +8,10 @@
 // every row's value.
 #include "app/registry.h"
 #include "app/run.h"
+#include "colliders/arc_collider.h"
+#include "colliders/bound_collider.h"
+#include "colliders/skew_collider.h"
+#include "colliders/spiral_collider.h"
 #include "drag/kinematic_drag.h"
 #include "platform/physics/hinge_joint_2d.h"
 #include "platform/physics/rigid_body_2d.h"
@@ -68,6 +72,69 @@ const Color kDragTint{1, 59.0f / 255, 48.0f / 255, 1};
 
 const std::vector<DemoScene>& demo_table() {
   static const std::vector<DemoScene> table = {
+      {"colliders",
+       {{"clicks", 2},
+        {"swing", 1},
+        {"pulse", 1},
+        {"show", 3},
+        {"at rest", 1},
+        {"moving", 6},
+        {"presses", 2},
+        {"hook calls", 30}},
+       [](Scene& s, long frame, Notes& n) {
+         if (frame == 0) n["conveyed from"] = s.find("balls/ball 5")->transform().position().x;
+         // The fitted box's collision hooks tint the paddle.
+         if (get<SpriteRenderer>(s, "swing/paddle").color() == Color{235 / 255.0f, 203 / 255.0f,
+                                                                      139 / 255.0f, 1}) {
+           n["lit"] = 1;
+         }
+         // Frozen by the first button: the box keeps its size while the paddle pulses.
+         auto& bound = get<colliders::_2D_Bound_Collider>(s, "swing/paddle");
+         if (!bound._dynamic) {
+           const Vec2 size = bound.box()->size();
+           if (n.count("frozen width") == 0) n["frozen width"] = size.x;
+           EXPECT_EQ(size.x, n["frozen width"]) << "frame " << frame;
+         }
+         // The camera's solid frame keeps every ball in the view.
+         for (SceneObject* ball : s.find("balls")->children()) {
+           const Vec3 p = ball->transform().position();
+           EXPECT_LT(std::fabs(p.x), 8.89f) << ball->name() << ", frame " << frame;
+           EXPECT_LT(std::fabs(p.y), 5.0f) << ball->name() << ", frame " << frame;
+         }
+       },
+       [](Scene& s, const Notes& n) {
+         EXPECT_EQ(n.count("lit"), 1u);
+         EXPECT_EQ(n.count("frozen width"), 1u);
+         EXPECT_TRUE(get<colliders::_2D_Bound_Collider>(s, "swing/paddle")._dynamic);
+         // The hidden camera's trigger frame reported a ball leaving it: its label slid in.
+         EXPECT_NEAR(s.find("left the zone")->transform().position().y, 3.55f, 1e-4f);
+         // The conveyor carried a ball along; the wind lifted balls through the one-way platform,
+         // which holds them; the pie-slice bowl and the spiral track keep theirs.
+         EXPECT_GT(s.find("balls/ball 5")->transform().position().x, n.at("conveyed from") + 3);
+         int on_platform = 0;
+         for (SceneObject* ball : s.find("balls")->children()) {
+           const Vec3 p = ball->transform().position();
+           on_platform += p.y > -0.9f && p.y < 0 && std::fabs(p.x - 5.3f) < 1.2f;
+         }
+         EXPECT_GE(on_platform, 1);
+         const Vec3 pie = s.find("balls/ball 3")->transform().position();
+         EXPECT_NEAR(pie.x, 0.4f, 0.3f);
+         EXPECT_NEAR(pie.y, 1.75f, 0.3f);
+         EXPECT_LT(distance(s.find("balls/ball 4")->transform().position().xy(), Vec2{5.9f, 2.2f}),
+                   2.3f);
+       },
+       0xb18f7726f98c6fc4ull},
+      {"colliders_edit",
+       {{"clicks", 2}, {"moving", 4}, {"presses", 2}, {"hook calls", 2}},
+       nullptr,
+       [](Scene& s, const Notes&) {
+         // Written without outlines, built by the first enable; the buttons' hooks called
+         // Update_Collider at run time.
+         EXPECT_EQ(get<colliders::Skew_Collider_2D>(s, "shapes/ramp").height, 2.2f);
+         EXPECT_EQ(get<colliders::Spiral_Collider_2D>(s, "shapes/spiral").points.size(), 90u);
+         EXPECT_EQ(get<colliders::Arc_Collider_2D>(s, "shapes/bowl").points.size(), 129u);
+       },
+       0x5bd0d55d9f77d40bull},
       {"drag",
        {{"drags", 3},
         {"obstacle touches", 2},

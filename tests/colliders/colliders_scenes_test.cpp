@@ -1,0 +1,137 @@
+// Bake: scenes/colliders_edit.json, written without outlines, bakes to the fixture checked in
+// beside this test and plays exactly as that baked form; `bake` writes in place or into a folder;
+// validation reports the shapes the physics cannot take as they are. What the demo scenes show is
+// checked by their rows in tests/app/demo_scenes_test.cpp.
+#include "app/bake.h"
+#include "app/registry.h"
+#include "app/tools.h"
+#include "platform/io/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace p2d::colliders {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kScenes = fs::path(P2D_SOURCE_DIR) / "scenes";
+const fs::path kFixtures = fs::path(P2D_SOURCE_DIR) / "tests/colliders/fixtures";
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+fs::path temp_dir(const std::string& name) {
+  const fs::path d =
+      fs::temp_directory_path() / ("p2d_colliders_" + name + "_" + std::to_string(getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+TEST(Bake, TheEditSceneBakesToTheFixtureAndBakingAgainChangesNothing) {
+  const app::BakeResult r =
+      app::bake_scene((kScenes / "colliders_edit.json").string(), app::player_registry());
+  ASSERT_TRUE(r.errors.empty());
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_EQ(r.text, read(kFixtures / "colliders_edit.baked.json"));
+  const std::vector<std::string> some = {
+      "shapes/ramp: Skew_Collider_2D.polyCol2D: default -> \"shapes/ramp\"",
+      "shapes/ramp: PolygonCollider2D.points: default -> [4 items]",
+      "shapes/bowl: EdgeCollider2D.points: default -> [129 items]",
+      "shapes/bowl: Arc_Collider_2D.smoot_data: default -> [8 items]",
+      "shapes/spiral: EdgeCollider2D.points: default -> [70 items]"};
+  for (const std::string& c : some) {
+    EXPECT_NE(std::find(r.changes.begin(), r.changes.end(), c), r.changes.end()) << c;
+  }
+  const app::BakeResult again =
+      app::bake_scene((kFixtures / "colliders_edit.baked.json").string(), app::player_registry());
+  EXPECT_TRUE(again.changes.empty());
+  EXPECT_EQ(again.text, r.text);
+}
+
+// The first enable builds the outlines a hand-written scene lacks; the shapes are built once the
+// load is over, so the world is the one the baked file gives, bit for bit.
+TEST(Bake, AHandWrittenSceneWithoutOutlinesPlaysAsItsBakedForm) {
+  SceneLoad written = load_scene(kScenes / "colliders_edit.json", app::player_registry());
+  SceneLoad baked = load_scene(kFixtures / "colliders_edit.baked.json", app::player_registry());
+  ASSERT_TRUE(written);
+  ASSERT_TRUE(baked);
+  for (int i = 0; i < 240; ++i) {
+    written.scene->frame(1.0f / 60);
+    baked.scene->frame(1.0f / 60);
+  }
+  const auto a = written.scene->objects();
+  const auto b = baked.scene->objects();
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i]->transform().position(), b[i]->transform().position()) << a[i]->path();
+  }
+}
+
+TEST(Bake, WritesInPlaceOrIntoAFolderAndSaysWhat) {
+  const fs::path dir = temp_dir("bake");
+  const fs::path copy = dir / "edit.json";
+  fs::copy_file(kScenes / "colliders_edit.json", copy);
+  const fs::path script = dir / "edit.input.json";
+  fs::copy_file(kScenes / "colliders_edit.input.json", script);
+  std::ostringstream out, err;
+  EXPECT_EQ(
+      app::bake_scenes({copy.string(), script.string()}, "", app::player_registry(), out, err), 0);
+  EXPECT_EQ(read(copy), read(kFixtures / "colliders_edit.baked.json"));
+  EXPECT_NE(out.str().find(copy.string() + ": 14 changes, written to " + copy.string()),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find(script.string() + ": an input script, nothing to bake"),
+            std::string::npos);
+  EXPECT_TRUE(err.str().empty()) << err.str();
+
+  // Baked already: left as it is in place, written all the same into a folder.
+  std::ostringstream out2, err2;
+  EXPECT_EQ(
+      app::bake_scenes({copy.string()}, (dir / "out").string(), app::player_registry(), out2, err2),
+      0);
+  EXPECT_EQ(read(dir / "out" / "edit.json"), read(copy));
+  std::ostringstream out3, err3;
+  EXPECT_EQ(app::bake_scenes({copy.string()}, "", app::player_registry(), out3, err3), 0);
+  EXPECT_EQ(out3.str(), copy.string() + ": unchanged\n");
+
+  // Files that do not load, and two scenes of one name for one folder.
+  std::ostringstream out4, err4;
+  EXPECT_EQ(
+      app::bake_scenes({(dir / "missing.json").string()}, "", app::player_registry(), out4, err4),
+      2);
+  EXPECT_NE(err4.str().find("missing.json"), std::string::npos);
+  fs::create_directories(dir / "other");
+  fs::copy_file(copy, dir / "other" / "edit.json");
+  std::ostringstream out5, err5;
+  EXPECT_EQ(app::bake_scenes({copy.string(), (dir / "other" / "edit.json").string()},
+                             (dir / "out").string(), app::player_registry(), out5, err5),
+            2);
+  EXPECT_NE(err5.str().find("two scenes named edit.json"), std::string::npos) << err5.str();
+  fs::remove_all(dir);
+}
+
+TEST(Validate, ReportsTheShapesThePhysicsCannotTakeAsTheyAre) {
+  std::ostringstream out, err;
+  EXPECT_EQ(app::validate_scenes({(kFixtures / "bad_shapes.json").string()}, app::player_registry(),
+                                 out, err),
+            1);
+  for (const char* object : {"tiny arc", "sharp skew", "crossed skew", "rough arc", "short spiral",
+                             "fine spiral", "frame", "wind"}) {
+    EXPECT_NE(err.str().find(std::string(": ") + object + ":"), std::string::npos) << object;
+  }
+}
+
+}  // namespace
+}  // namespace p2d::colliders
