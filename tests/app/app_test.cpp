@@ -96,6 +96,8 @@ TEST(Cli, ExitCodesAndMessages) {
       {"validate " + kFixtures + "bad.input.json", 2, "/events/0/key"},
       {"validate " + kFixtures + "problems.json", 1, "flat"},
       {"validate " + kFixtures + "broken.json " + tiny, 2, "broken.json:5"},
+      {"bake " + tiny + " --out " + out.string(), 0, "written to " + out.string()},
+      {"bake " + kFixtures + "missing.json", 2, "missing.json"},
       {"components RigidBody2D", 0, "gravity_scale"},
       {"components RigidBody", 2, "RigidBody2D"},  // the nearest name
       {"demo --scenes " + kFixtures + "missing --out " + out.string(), 2, "missing"},
