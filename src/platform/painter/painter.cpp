@@ -550,6 +550,17 @@ void draw_gizmos(cairo_t* cr, const View& v, const std::vector<GizmoShape>& shap
 
 Vec3 at_depth(Vec2 p, float z) { return {p.x, p.y, z}; }
 
+// The point moved along the view's axis to the nearest depth the camera shows, when it lies
+// outside the near and far planes: a collider on the camera's own object (a frame along its view)
+// lies at the camera, and the physics has no depth of its own.
+Vec3 into_view(const View& v, Vec3 world) {
+  Vec3 local = v.to_local.rotate(world - v.position);
+  if (local.z >= v.near_plane && local.z <= v.far_plane) return world;
+  const float margin = (v.far_plane - v.near_plane) * 1e-4f;
+  local.z = clamp(local.z, v.near_plane + margin, v.far_plane - margin);
+  return v.position + v.to_local.conjugate().rotate(local);
+}
+
 void draw_colliders(cairo_t* cr, const View& v, const std::vector<ColliderShape>& shapes) {
   Vec3 pts[8];
   for (const ColliderShape& s : shapes) {
@@ -560,16 +571,17 @@ void draw_colliders(cairo_t* cr, const View& v, const std::vector<ColliderShape>
     set_color(cr, color);
     switch (s.kind) {
       case ColliderShape::Kind::Circle: {
-        const Vec3 centre = at_depth(s.points[0], s.depth);
+        const Vec3 centre = into_view(v, at_depth(s.points[0], s.depth));
         stroke_circle(cr, v, centre, s.radius);
         // A spoke shows the body's turn.
-        const Vec3 spoke[2] = {centre, at_depth(s.points[0] + s.axis * s.radius, s.depth)};
+        const Vec3 spoke[2] = {centre,
+                               into_view(v, at_depth(s.points[0] + s.axis * s.radius, s.depth))};
         stroke_polyline(cr, v, spoke, 2, false);
         break;
       }
       case ColliderShape::Kind::Polygon:
       case ColliderShape::Kind::Segment:
-        for (int i = 0; i < s.count; ++i) pts[i] = at_depth(s.points[i], s.depth);
+        for (int i = 0; i < s.count; ++i) pts[i] = into_view(v, at_depth(s.points[i], s.depth));
         stroke_polyline(cr, v, pts, static_cast<std::size_t>(s.count),
                         s.kind == ColliderShape::Kind::Polygon);
         break;
@@ -580,11 +592,7 @@ void draw_colliders(cairo_t* cr, const View& v, const std::vector<ColliderShape>
 // A display's point: at its collider's depth, or at the nearest depth the camera shows when that
 // lies outside its near and far planes (a frame on the camera's own object lies at the camera).
 bool project_shown(const View& v, Vec3 world, Point& out) {
-  if (v.project(world, out)) return true;
-  Vec3 local = v.to_local.rotate(world - v.position);
-  const float margin = (v.far_plane - v.near_plane) * 1e-4f;
-  local.z = clamp(local.z, v.near_plane + margin, v.far_plane - margin);
-  return v.project(v.position + v.to_local.conjugate().rotate(local), out);
+  return v.project(into_view(v, world), out);
 }
 
 // Adds a closed sub-path through the points; false (and nothing added) when one of them cannot

@@ -13,7 +13,9 @@
 //   3. overlays, through every camera and clipped to its viewport: gizmo shapes, collider
 //      outlines, contact points; then the frame label (top-left) and overlay text (bottom-left)
 //      in image pixels.
-// Something is drawn only between the camera's near and far planes (distance along its view).
+// Something is drawn only between the camera's near and far planes (distance along its view);
+// collider shapes (the overlay, display settings) outside them are drawn at the nearest depth
+// shown, since the physics has no depth: a frame on the camera's own object is drawn too.
 // A painter whose size differs from the scene's screen size stretches the screen onto it.
 #pragma once
 
