@@ -10,6 +10,7 @@
 //   Names           - enumeration, physics material
 //   References      - object, component
 //   Hooks and lists - hook listeners, lists, the arguments of an operation that takes several
+//   Curves          - keyframes of a curve
 //   Table           - the codec of every kind
 //   Fields          - a field's value and schema, value equality
 #include "platform/io/value_codecs.h"
@@ -864,6 +865,84 @@ std::string text_arguments(const FieldType& t, const Registry& reg) {
   return s + "}";
 }
 
+// [SECTION] Curves
+
+// [[time, value], [time, value, in_tangent, out_tangent], ...] in time order. A key of two
+// numbers takes the smooth tangent (Curve::smooth_tangent), and is written back so when its
+// tangents are still those.
+bool read_curve(ReadContext& cx, const json& j, const FieldType&, const std::string& path,
+                FieldValue& out) {
+  if (!j.is_array()) return expected(cx, path, "a curve: a list of keys [time, value]", j);
+  std::vector<Keyframe> keys;
+  std::vector<bool> smooth;
+  bool ok = true;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const std::string kp = path + "/" + std::to_string(i);
+    float k[4] = {0, 0, 0, 0};
+    if (j[i].is_array() && j[i].size() == 3) {
+      cx.error(kp,
+               "a key is [time, value] or [time, value, in_tangent, out_tangent], not 3 numbers");
+      ok = false;
+      continue;
+    }
+    if (!read_floats(cx, j[i], kp, 2, 4, "a key [time, value] or [time, value, in, out]", k)) {
+      ok = false;
+      continue;
+    }
+    bool finite = true;
+    for (std::size_t n = 0; n < j[i].size(); ++n) {
+      if (!std::isfinite(k[n])) {
+        cx.error(kp + "/" + std::to_string(n), "curve keys are finite numbers");
+        finite = false;
+      }
+    }
+    if (!finite) {
+      ok = false;
+      continue;
+    }
+    if (!keys.empty() && k[0] < keys.back().time) {
+      cx.error(kp + "/0", "key times go up: " + std::to_string(k[0]) + " comes after " +
+                              std::to_string(keys.back().time));
+      ok = false;
+    }
+    keys.push_back({k[0], k[1], k[2], k[3]});
+    smooth.push_back(j[i].size() == 2);
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (smooth[i]) keys[i].in_tangent = keys[i].out_tangent = Curve::smooth_tangent(keys, i);
+  }
+  out = FieldValue(Curve(std::move(keys)));
+  return ok;
+}
+ojson write_curve(const FieldValue& v, const FieldType&, const WriteContext&) {
+  const Curve* c = v.get_if<Curve>();
+  if (c == nullptr) return nullptr;
+  ojson a = ojson::array();
+  const auto& keys = c->keys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Keyframe& k = keys[i];
+    const float s = Curve::smooth_tangent(keys, i);
+    if (k.in_tangent == s && k.out_tangent == s) {
+      a.push_back(floats_json({k.time, k.value}));
+    } else {
+      a.push_back(floats_json({k.time, k.value, k.in_tangent, k.out_tangent}));
+    }
+  }
+  return a;
+}
+ojson schema_curve(const FieldType&, const Registry&) {
+  return {{"type", "array"},
+          {"items",
+           {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 4}}},
+          {"description",
+           "keys in time order, each [time, value] (smooth tangents) or [time, value, in_tangent, "
+           "out_tangent]"}};
+}
+std::string text_curve(const FieldType&, const Registry&) {
+  return "curve (keys [time, value] or [time, value, in, out]; cubic Hermite between keys, "
+         "the end values outside them)";
+}
+
 // Kinds that scene files never hold (the collision record a hook passes, no kind at all).
 bool read_nothing(ReadContext& cx, const json& j, const FieldType& t, const std::string& path,
                   FieldValue&) {
@@ -874,9 +953,7 @@ ojson schema_nothing(const FieldType&, const Registry&) { return ojson::object()
 
 // [SECTION] Table
 
-constexpr std::size_t kKindCount = static_cast<std::size_t>(FieldKind::Arguments) + 1;
-
-constexpr std::array<KindCodec, kKindCount> kCodecs = {{
+constexpr std::array<KindCodec, kFieldKindCount> kCodecs = {{
     {FieldKind::None, read_nothing, write_nothing, schema_nothing, plain_text},
     {FieldKind::Bool, read_bool, write_bool, schema_bool, plain_text},
     {FieldKind::Int, read_int, write_int, schema_int, plain_text},
@@ -902,6 +979,7 @@ constexpr std::array<KindCodec, kKindCount> kCodecs = {{
     {FieldKind::Scale, read_scale, write_vec3, schema_scale, plain_text},
     {FieldKind::UInt64, read_uint64, write_uint64, schema_uint64, plain_text},
     {FieldKind::Arguments, read_arguments, write_arguments, schema_arguments, text_arguments},
+    {FieldKind::Curve, read_curve, write_curve, schema_curve, text_curve},
 }};
 
 constexpr bool table_in_kind_order() {

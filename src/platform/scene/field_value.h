@@ -2,6 +2,7 @@
 // the component's C++ type (the scene loader and writer, hooks, the components listing).
 #pragma once
 
+#include "platform/core/curve.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
@@ -47,8 +48,13 @@ enum class FieldKind {
   UInt64,        // std::uint64_t: a whole number 0 or more (a random seed)
   // The arguments of an operation that takes several, as a hook listener gives them: named
   // values of the kinds in FieldType::parts, held as a list in their order.
-  Arguments
+  Arguments,
+  // Values of state machines:
+  Curve  // Curve: keyframes of time, value and tangents
 };
+
+// How many kinds there are: the codec table has one entry for each.
+inline constexpr std::size_t kFieldKindCount = static_cast<std::size_t>(FieldKind::Curve) + 1;
 
 const char* to_string(FieldKind kind);
 
@@ -92,7 +98,7 @@ struct FieldValue {
                                p2d::Color, p2d::Rect, p2d::LayerMask, p2d::Quat, SceneObject*,
                                Component*, std::shared_ptr<SurfaceMaterial>, const Collision2D*,
                                std::vector<HookListenerSpec>, std::vector<FieldValue>,
-                               std::uint64_t>;
+                               std::uint64_t, p2d::Curve>;
   Variant v;
 
   FieldValue() = default;

@@ -60,6 +60,8 @@ const char* to_string(FieldKind kind) {
       return "whole number";
     case FieldKind::Arguments:
       return "arguments";
+    case FieldKind::Curve:
+      return "curve";
   }
   return "none";
 }

@@ -140,6 +140,7 @@ P2D_PLAIN_CODEC(Rect, Rect)
 P2D_PLAIN_CODEC(LayerMask, LayerMask)
 P2D_PLAIN_CODEC(Quat, Quat)
 P2D_PLAIN_CODEC(std::uint64_t, UInt64)
+P2D_PLAIN_CODEC(Curve, Curve)
 #undef P2D_PLAIN_CODEC
 
 template <>
