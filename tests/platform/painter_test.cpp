@@ -156,7 +156,9 @@ TEST(Painter, OverlaysOutlineCollidersByKindAndDotTheContacts) {
     {"name": "crate", "position": [-5, 2.5],
      "components": [{"type": "RigidBody2D"}, {"type": "BoxCollider2D"}]},
     {"name": "zone", "position": [5, 0],
-     "components": [{"type": "CircleCollider2D", "radius": 2, "is_trigger": true}]})";
+     "components": [{"type": "CircleCollider2D", "radius": 2, "is_trigger": true}]},
+    {"name": "box3d", "position": [0, 3], "scale": [2, 1, 1],
+     "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [2, 1, 5]}]})";
   Registry registry;  // outlives the scene, which runs frames here
   register_engine_types(registry);
   registry.finish();
@@ -189,7 +191,14 @@ TEST(Painter, OverlaysOutlineCollidersByKindAndDotTheContacts) {
   EXPECT_TRUE(is_green(50, 20));    // the crate's top, y = 3
   EXPECT_TRUE(is_yellow(150, 30));  // the top of the trigger circle, y = 2
   EXPECT_TRUE(is_yellow(160, 50));  // the circle's spoke along its x axis
-  EXPECT_TRUE(is_red(45, 30));      // the crate's bottom corners on the block
+  // The 3D box, data only, by its x-y extent: x -2 to 2 (scaled), y 3 to 4.
+  const auto is_blue = [&](int x, int y) {
+    const auto [r, g, b] = channels(x, y);
+    return b > 0x90 && b > 2 * r && b > g;
+  };
+  EXPECT_TRUE(is_blue(100, 10));  // the top edge, y = 4
+  EXPECT_TRUE(is_blue(80, 15));   // the left edge, x = -2
+  EXPECT_TRUE(is_red(45, 30));    // the crate's bottom corners on the block
   EXPECT_TRUE(is_red(55, 30));
   EXPECT_EQ(rgb(painter.pixel(100, 50)), 0u);
   // Once the crate sleeps its outline is dimmer; the block's, never simulated, is not.

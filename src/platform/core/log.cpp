@@ -1,6 +1,7 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace p2d {
 
@@ -26,10 +27,12 @@ void Log::error(std::string_view text, const Object* context) {
   write(LogLevel::Error, text, context);
 }
 
-void Log::write(LogLevel level, std::string_view text, const Object* context) {
+void Log::write(LogLevel level, std::string_view text, const Object* context,
+                std::string_view source) {
   LogEntry e;
   e.level = level;
   e.text = std::string(text);
+  e.source = std::string(source);
   if (context != nullptr) {
     e.context_object = Ref<Object>(const_cast<Object*>(context));
     if (describe) e.context = describe(context);
@@ -61,6 +64,107 @@ std::size_t Log::count(std::string_view text) const {
 void Log::clear() {
   entries_.clear();
   once_keys_.clear();
+}
+
+namespace {
+
+struct Style {
+  enum class Kind { Bold, Italic, Colour } kind;
+  unsigned rgb = 0;
+};
+
+// The closing tag that ends `open` in `text` from `from`, with nesting of the same tag counted;
+// npos when it does not close.
+std::size_t closing(std::string_view text, std::size_t from, std::string_view open_prefix,
+                    std::string_view close) {
+  int depth = 1;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text.substr(i, open_prefix.size()) == open_prefix) ++depth;
+    if (text.substr(i, close.size()) == close && --depth == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string sgr(const std::vector<Style>& styles) {
+  std::string out = "\x1b[0m";
+  for (const Style& s : styles) {
+    if (s.kind == Style::Kind::Bold) out += "\x1b[1m";
+    if (s.kind == Style::Kind::Italic) out += "\x1b[3m";
+    if (s.kind == Style::Kind::Colour) {
+      out += "\x1b[38;2;" + std::to_string((s.rgb >> 16) & 0xFF) + ";" +
+             std::to_string((s.rgb >> 8) & 0xFF) + ";" + std::to_string(s.rgb & 0xFF) + "m";
+    }
+  }
+  return out;
+}
+
+bool hex_colour(std::string_view hex, unsigned& rgb) {
+  if (hex.size() != 6 && hex.size() != 8) return false;
+  unsigned v = 0;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const char c = hex[i];
+    const int d = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
+    if (d < 0) return false;
+    v = v * 16 + static_cast<unsigned>(d);
+  }
+  for (std::size_t i = 6; i < hex.size(); ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(hex[i]))) return false;
+  }
+  rgb = v;
+  return true;
+}
+
+}  // namespace
+
+std::string terminal_text(std::string_view text, bool styles) {
+  if (!styles) return std::string(text);
+  std::string out;
+  std::vector<Style> stack;
+  // Closing tags that belong to an opening one, by position, so that a stray one stays text.
+  std::vector<std::size_t> expected_closes;
+  bool styled = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view rest = text.substr(i);
+    if (!expected_closes.empty() && expected_closes.back() == i) {
+      const std::size_t end = rest.find('>');
+      expected_closes.pop_back();
+      stack.pop_back();
+      out += sgr(stack);
+      i += end + 1;
+      continue;
+    }
+    Style s{};
+    std::size_t tag_len = 0;
+    std::string_view prefix, close;
+    if (rest.starts_with("<b>")) {
+      s.kind = Style::Kind::Bold, tag_len = 3, prefix = "<b>", close = "</b>";
+    } else if (rest.starts_with("<i>")) {
+      s.kind = Style::Kind::Italic, tag_len = 3, prefix = "<i>", close = "</i>";
+    } else if (rest.starts_with("<color=#")) {
+      const std::size_t end = rest.find('>');
+      if (end != std::string_view::npos && hex_colour(rest.substr(8, end - 8), s.rgb)) {
+        s.kind = Style::Kind::Colour, tag_len = end + 1, prefix = "<color=", close = "</color>";
+      }
+    }
+    if (tag_len > 0) {
+      const std::size_t at = closing(text, i + tag_len, prefix, close);
+      if (at != std::string_view::npos) {
+        stack.push_back(s);
+        expected_closes.push_back(at);
+        out += sgr(stack);
+        styled = true;
+        i += tag_len;
+        continue;
+      }
+    }
+    out += text[i];
+    ++i;
+  }
+  if (styled) out += "\x1b[0m";
+  return out;
 }
 
 }  // namespace p2d

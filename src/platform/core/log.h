@@ -22,6 +22,9 @@ struct LogEntry {
   std::string context;
   Ref<Object> context_object;
   long frame = 0;
+  // Where the stored data at fault stands in its file, "file:line:column: /json/path", for lines
+  // about a scene file's content (an editor check of a state action); empty otherwise.
+  std::string source;
 };
 
 class Log {
@@ -29,7 +32,10 @@ class Log {
   void info(std::string_view text, const Object* context = nullptr);
   void warning(std::string_view text, const Object* context = nullptr);
   void error(std::string_view text, const Object* context = nullptr);
-  void write(LogLevel level, std::string_view text, const Object* context = nullptr);
+  // Texts are kept exactly as given, markup such as "<b>" and "<color=#FF9900ff>" included
+  // (terminal_text renders it for a terminal).
+  void write(LogLevel level, std::string_view text, const Object* context = nullptr,
+             std::string_view source = {});
 
   // Writes a line only the first time `key` is seen; for problems that would otherwise repeat
   // every frame (a missing companion, a bad setting). The key is usually the object and the text.
@@ -52,5 +58,11 @@ class Log {
   std::vector<LogEntry> entries_;
   std::vector<std::string> once_keys_;
 };
+
+// A log text for a terminal: with `styles`, the markup <b>...</b>, <i>...</i> and
+// <color=#rrggbb>...</color> (or #rrggbbaa, alpha ignored) becomes terminal bold, italic and
+// 24-bit colour; without, the text comes back unchanged. Markup that does not pair up stays as
+// written.
+std::string terminal_text(std::string_view text, bool styles);
 
 }  // namespace p2d

@@ -1,5 +1,7 @@
 #include "platform/core/random.h"
 
+#include <cmath>
+
 namespace p2d {
 
 namespace {
@@ -31,7 +33,13 @@ float Random::value() {
   return static_cast<float>(next_u32() >> 8) / 16777215.0f;
 }
 
-float Random::range(float min, float max) { return min + (max - min) * value(); }
+float Random::range(float min, float max) {
+  const float u = value();
+  if (u >= 1.0f) return max;  // min + (max - min) need not round to max
+  const float span = max - min;
+  if (!std::isfinite(span)) return min * (1 - u) + max * u;  // e.g. -FLT_MAX to FLT_MAX
+  return min + span * u;
+}
 
 int Random::range(int min, int max_exclusive) {
   if (max_exclusive <= min) return min;

@@ -17,11 +17,15 @@ class Random {
   std::uint32_t next_u32();
   // Uniform in [0, 1].
   float value();
-  // Uniform in [min, max], both included.
+  // Uniform in [min, max], both included: the ends come out exactly (min for a draw of 0, max for
+  // a draw of 1). With min > max the roles swap; bounds whose difference overflows still give a
+  // number between them. One draw of value().
   float range(float min, float max);
   // Uniform integer in [min, max) (min when max <= min).
   int range(int min, int max_exclusive);
-  // Uniform point inside the unit circle (length <= 1).
+  // Uniform point inside the unit circle (length <= 1, the circle included): pairs of
+  // range(-1, 1) for x then y, drawn until the point falls inside (4 in 5 pairs do), so it takes
+  // two draws or a few more, always the same for the same seed.
   Vec2 inside_unit_circle();
 
  private:

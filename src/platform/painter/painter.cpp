@@ -2,6 +2,7 @@
 
 #include "platform/io/scene_file.h"
 #include "platform/painter/cairo_util.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/world_shapes.h"
 #include "platform/render/camera.h"
@@ -669,6 +670,18 @@ void draw_displays(cairo_t* cr, const View& v, const std::vector<const ColliderD
   }
 }
 
+// 3D box colliders are data only (the physics is 2D): their x-y faces in a colour of their own.
+void draw_box_colliders(cairo_t* cr, const View& v, const Scene& scene) {
+  cairo_set_source_rgba(cr, 0.35, 0.75, 1.0, 1);
+  Vec3 corners[4];
+  for (const Component* c : scene.components()) {
+    const auto* box = dynamic_cast<const BoxCollider*>(c);
+    if (box == nullptr || !drawn(*box)) continue;
+    box->world_outline(corners);
+    stroke_polyline(cr, v, corners, 4, true);
+  }
+}
+
 void draw_contacts(cairo_t* cr, const View& v, const std::vector<ContactMark>& contacts) {
   cairo_set_source_rgba(cr, 1.0, 0.25, 0.2, 1);
   for (const ContactMark& c : contacts) {
@@ -864,6 +877,7 @@ void Painter::paint(Scene& scene, const PaintOptions& options) {
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
       if (options.gizmos) draw_gizmos(cr, v, scene.gizmos().shapes());
       if (options.colliders) draw_colliders(cr, v, shapes);
+      if (options.colliders) draw_box_colliders(cr, v, scene);
       if (options.contacts) draw_contacts(cr, v, contacts);
       cairo_restore(cr);
     }

@@ -1,4 +1,5 @@
 // The engine layer's component types, registered in one explicit list.
+#include "platform/physics/box_collider.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/physics/contact_hooks_2d.h"
@@ -238,6 +239,18 @@ void register_engine_types(Registry& r) {
       .describe("hook raised with the collision record when a collision of this object begins")
       .field("collision_ends", &ContactHooks2D::collision_ends_)
       .describe("hook raised with the collision record when a collision of this object ends");
+
+  r.add<BoxCollider>("BoxCollider")
+      .menu("Physics/Box Collider")
+      .summary(
+          "A 3D box kept as data: the 2D physics ignores it; the collider outlines show its x-y "
+          "extent")
+      .property("center", &BoxCollider::center, &BoxCollider::set_center)
+      .describe("centre [x, y, z] of the box in the object's local units")
+      .property("size", &BoxCollider::size, &BoxCollider::set_size)
+      .describe(
+          "full width, height and depth [x, y, z] of the box in the object's local units, centred "
+          "on center");
 
   r.add<HingeJoint2D>("HingeJoint2D")
       .menu("Physics 2D/Hinge Joint 2D")

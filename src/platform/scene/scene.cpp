@@ -2,6 +2,7 @@
 
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/texture.h"
 #include "platform/scene/registry.h"
 
 #include <algorithm>
@@ -358,6 +359,12 @@ void Scene::validate_all() {
       if (c->is_alive() && c->runs_in_editor() == editor_pass) c->on_validate();
     }
   }
+}
+
+std::shared_ptr<const Texture> Scene::texture(const std::string& path) {
+  auto& t = textures_[path];
+  if (!t) t = std::make_shared<const Texture>(Texture{path});
+  return t;
 }
 
 void Scene::request_reload(int scene_index) {

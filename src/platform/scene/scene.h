@@ -33,6 +33,7 @@ class Camera;
 class Physics;
 class Registry;
 struct SurfaceMaterial;
+struct Texture;
 
 struct SceneSettings {
   Vec2 gravity{0, -9.81f};
@@ -160,6 +161,8 @@ class Scene {
   const std::map<std::string, std::shared_ptr<SurfaceMaterial>>& materials() const {
     return materials_;
   }
+  // The texture of an image path relative to the asset folder: the same one for the same path.
+  std::shared_ptr<const Texture> texture(const std::string& path);
   // Folder that the scene's assets (sprite images) are relative to; empty for none.
   const std::string& asset_folder() const { return asset_folder_; }
   void set_asset_folder(std::string folder) { asset_folder_ = std::move(folder); }
@@ -213,6 +216,7 @@ class Scene {
   SortingLayers sorting_layers_;
   std::map<std::string, std::shared_ptr<SurfaceMaterial>> materials_;
   std::string asset_folder_;
+  std::map<std::string, std::shared_ptr<const Texture>> textures_;
   std::vector<HookCall> hook_calls_;
   double accumulator_ = 0;
   bool loading_ = false;
