@@ -116,24 +116,28 @@ inline void expect_registered(const Registry& r, const ExpectedType& want) {
   }
 }
 
-// What is wrong with the descriptions of a registry's stored fields, one line per field and in
-// registration order, "Type.field: ...": a field without a description, with one of several
-// lines, or with one that only repeats the tooltip. Tools (the schema, the listing) show the
-// description as the one plain line on what the field does.
+// What is wrong with the descriptions of a registry's stored fields and state action inputs,
+// one line per field and in registration order, "Type.field: ...": a field without a
+// description, with one of several lines, or with one that only repeats the tooltip. Tools (the
+// schema, the listing) show the description as the one plain line on what the field does.
 inline std::vector<std::string> description_problems(const Registry& r) {
   std::vector<std::string> problems;
-  for (const auto& t : r.types()) {
-    for (const FieldInfo& f : t->fields) {
-      if (!f.stored) continue;
-      const std::string where = t->name + "." + f.name + ": ";
-      if (f.description.empty()) {
-        problems.push_back(where + "no description");
-      } else if (f.description.find('\n') != std::string::npos) {
-        problems.push_back(where + "a description of several lines");
-      } else if (f.description == f.tooltip) {
-        problems.push_back(where + "the description repeats the tooltip");
-      }
+  const auto check = [&](const std::string& type, const FieldDesc& f) {
+    if (!f.stored) return;
+    const std::string where = type + "." + f.name + ": ";
+    if (f.description.empty()) {
+      problems.push_back(where + "no description");
+    } else if (f.description.find('\n') != std::string::npos) {
+      problems.push_back(where + "a description of several lines");
+    } else if (f.description == f.tooltip) {
+      problems.push_back(where + "the description repeats the tooltip");
     }
+  };
+  for (const auto& t : r.types()) {
+    for (const FieldInfo& f : t->fields) check(t->name, f);
+  }
+  for (const auto& a : r.action_types()) {
+    for (const InputInfo& f : a->inputs) check(a->name, f);
   }
   return problems;
 }

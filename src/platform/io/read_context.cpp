@@ -14,6 +14,12 @@ void ReadContext::error(const std::string& path, const std::string& message, boo
   errors.push_back({file_, p.line, p.column, path, message});
 }
 
+std::string ReadContext::where(const std::string& path) const {
+  const TextPosition p = positions_.at(path);
+  return file_ + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " +
+         (path.empty() ? "/" : path);
+}
+
 SceneObject* ReadContext::object_at(const json& j, const std::string& where) {
   if (!j.is_string()) {
     error(where, std::string("expected an object path (a string), found ") + json_type_name(j));

@@ -17,6 +17,7 @@ namespace p2d {
 class Scene;
 class SceneObject;
 class Registry;
+struct VariableScope;
 
 class ReadContext {
  public:
@@ -26,10 +27,22 @@ class ReadContext {
   // An error at the value at `path` (a JSON pointer), or at its key with `at_key`.
   void error(const std::string& path, const std::string& message, bool at_key = false);
   std::vector<SceneFileError> errors;
+  // Where the value at `path` stands: "file:line:column: path", as errors print it.
+  std::string where(const std::string& path) const;
+  const std::string& file() const { return file_; }
 
   // Set once the scene exists: object paths, layer names and materials are read against it.
   Scene* scene = nullptr;
   const Registry* registry = nullptr;
+
+  // The JSON object whose fields are being read (a component, an action) and its path, for a
+  // codec whose values depend on a sibling field: a state machine's transitions name its states,
+  // its actions' inputs its variables. read_fields sets them.
+  const nlohmann::json* record = nullptr;
+  std::string record_path;
+  // The variables that inputs may name ({"var": NAME}) while a state machine's actions are read;
+  // nullptr elsewhere.
+  const VariableScope* variables = nullptr;
 
   // The object at `j`, a path of names from the root; an error when there is none or when it
   // names more than one object.

@@ -11,13 +11,17 @@
 //   References      - object, component
 //   Hooks and lists - hook listeners, lists, the arguments of an operation that takes several
 //   Curves          - keyframes of a curve
+//   Engine objects  - textures, any engine object
+//   State machines  - their kinds' codecs live in platform/state/state_codecs.cpp
 //   Table           - the codec of every kind
 //   Fields          - a field's value and schema, value equality
 #include "platform/io/value_codecs.h"
 
 #include "platform/physics/surface_material.h"
+#include "platform/render/texture.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene.h"
+#include "platform/state/state_codecs.h"
 
 #include <algorithm>
 #include <array>
@@ -943,6 +947,117 @@ std::string text_curve(const FieldType&, const Registry&) {
          "the end values outside them)";
 }
 
+// [SECTION] Engine objects
+
+// A texture by its image's path relative to the scene's folder: one texture per path.
+bool read_texture(ReadContext& cx, const json& j, const FieldType&, const std::string& path,
+                  FieldValue& out) {
+  if (j.is_null()) {
+    out = FieldValue();
+    return true;
+  }
+  if (!j.is_string()) return expected(cx, path, "an image path relative to the scene, or null", j);
+  const std::string& p = j.get_ref<const std::string&>();
+  // The same rule as sprite images: inside the scene's folder.
+  bool inside = !p.empty() && p[0] != '/' && p.find('\\') == std::string::npos;
+  for (std::size_t start = 0; inside && start <= p.size();) {
+    const std::size_t slash = std::min(p.find('/', start), p.size());
+    if (p.compare(start, slash - start, "..") == 0) inside = false;
+    start = slash + 1;
+  }
+  if (!inside) {
+    cx.error(path, "a texture is an image path inside the scene's folder, found " + in_quotes(p));
+    return false;
+  }
+  if (cx.scene == nullptr) {
+    cx.error(path, "a texture is read with its scene");
+    return false;
+  }
+  out = FieldValue(cx.scene->texture(p));
+  return true;
+}
+ojson write_texture(const FieldValue& v, const FieldType&, const WriteContext&) {
+  const auto* t = v.get_if<std::shared_ptr<const Texture>>();
+  return t && *t ? ojson((*t)->path) : ojson(nullptr);
+}
+ojson schema_texture(const FieldType&, const Registry&) {
+  return {{"type", {"string", "null"}},
+          {"description", "an image path relative to the scene's folder"}};
+}
+std::string text_texture(const FieldType&, const Registry&) { return "texture (image path)"; }
+
+// Any engine object: a scene object by its path, or one of its components as
+// {"object": path, "component": TYPE} (the first of that type there).
+bool read_engine_object(ReadContext& cx, const json& j, const FieldType&, const std::string& path,
+                        FieldValue& out) {
+  if (j.is_null()) {
+    out = FieldValue();
+    return true;
+  }
+  if (j.is_string()) {
+    SceneObject* o = cx.object_at(j, path);
+    if (o == nullptr) return false;
+    out = FieldValue(o);
+    return true;
+  }
+  if (!j.is_object() || !j.contains("object") || !j.contains("component")) {
+    return expected(cx, path, "an object path or {\"object\": path, \"component\": TYPE}, or null",
+                    j);
+  }
+  static const std::vector<std::string> kKeys = {"object", "component"};
+  bool ok = true;
+  for (const auto& [k, v] : j.items()) {
+    if (std::find(kKeys.begin(), kKeys.end(), k) == kKeys.end()) {
+      cx.error(path + "/" + JsonPositions::escape(k),
+               "unknown key " + in_quotes(k) + did_you_mean(k, kKeys), true);
+      ok = false;
+    }
+  }
+  SceneObject* o = cx.object_at(j["object"], path + "/object");
+  const json& c = j["component"];
+  if (!c.is_string()) return expected(cx, path + "/component", "a component type's name", c);
+  const std::string& name = c.get_ref<const std::string&>();
+  const TypeInfo* type = cx.registry->find(name);
+  if (type == nullptr) {
+    std::vector<std::string> names;
+    for (const auto& t : cx.registry->types()) names.push_back(t->name);
+    cx.error(path + "/component",
+             "unknown component type " + in_quotes(name) + did_you_mean(name, names));
+    return false;
+  }
+  if (o == nullptr) return false;
+  for (const auto& comp : o->components()) {
+    if (type->is_instance(*comp)) {
+      out = FieldValue(comp.get());
+      return ok;
+    }
+  }
+  cx.error(path + "/object", in_quotes(o->path()) + " has no " + type->name);
+  return false;
+}
+ojson write_engine_object(const FieldValue& v, const FieldType&, const WriteContext& cx) {
+  if (const auto* o = v.get_if<SceneObject*>()) {
+    return *o && (*o)->is_alive() ? ojson((*o)->path()) : ojson(nullptr);
+  }
+  if (const auto* c = v.get_if<Component*>()) {
+    const TypeInfo* type = *c && (*c)->is_alive() ? cx.registry.type_of(**c) : nullptr;
+    if (type == nullptr) return nullptr;
+    return {{"object", (*c)->object().path()}, {"component", type->name}};
+  }
+  return nullptr;
+}
+ojson schema_engine_object(const FieldType&, const Registry&) {
+  return {{"type", {"string", "object", "null"}},
+          {"required", {"object", "component"}},
+          {"properties", {{"object", {{"type", "string"}}}, {"component", {{"type", "string"}}}}},
+          {"additionalProperties", false},
+          {"description",
+           "an object path, or {\"object\": path, \"component\": TYPE} for one of its components"}};
+}
+std::string text_engine_object(const FieldType&, const Registry&) {
+  return "engine object (an object path, or {\"object\", \"component\"})";
+}
+
 // Kinds that scene files never hold (the collision record a hook passes, no kind at all).
 bool read_nothing(ReadContext& cx, const json& j, const FieldType& t, const std::string& path,
                   FieldValue&) {
@@ -980,6 +1095,18 @@ constexpr std::array<KindCodec, kFieldKindCount> kCodecs = {{
     {FieldKind::UInt64, read_uint64, write_uint64, schema_uint64, plain_text},
     {FieldKind::Arguments, read_arguments, write_arguments, schema_arguments, text_arguments},
     {FieldKind::Curve, read_curve, write_curve, schema_curve, text_curve},
+    {FieldKind::Texture, read_texture, write_texture, schema_texture, text_texture},
+    {FieldKind::EngineObject, read_engine_object, write_engine_object, schema_engine_object,
+     text_engine_object},
+    {FieldKind::AnyValue, read_any_value, write_any_value, schema_any_value, text_any_value},
+    {FieldKind::VarRef, read_var_ref, write_var_ref, schema_var_ref, text_var_ref},
+    {FieldKind::Target, read_target, write_target, schema_target, text_target},
+    {FieldKind::Event, read_event, write_event, schema_event, text_event},
+    {FieldKind::Variables, read_variables, write_variables, schema_variables, text_variables},
+    {FieldKind::States, read_states, write_states, schema_states, text_states},
+    {FieldKind::Transitions, read_transitions, write_transitions, schema_transitions,
+     text_transitions},
+    {FieldKind::StateName, read_state_name, write_state_name, schema_state_name, text_state_name},
 }};
 
 constexpr bool table_in_kind_order() {
@@ -1116,6 +1243,8 @@ bool same_value(const FieldValue& a, const FieldValue& b) {
           return std::equal(x.begin(), x.end(), y.begin(), y.end(), same_value);
         } else if constexpr (std::is_same_v<T, std::monostate>) {
           return true;
+        } else if constexpr (std::is_same_v<T, std::shared_ptr<const StructuredValue>>) {
+          return x && y ? x->equals(*y) : x == y;
         } else {
           return x == y;
         }

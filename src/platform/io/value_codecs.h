@@ -75,6 +75,11 @@ template <class Target>
 void read_fields(ReadContext& cx, const nlohmann::json& j, const std::string& path,
                  const std::vector<const FieldOf<Target>*>& fields, Target& target,
                  const std::vector<std::string>& structural, const KeyNames& names) {
+  // The record is the context of its fields' codecs (ReadContext::record), restored after.
+  const nlohmann::json* outer = cx.record;
+  std::string outer_path = std::move(cx.record_path);
+  cx.record = &j;
+  cx.record_path = path;
   for (const auto& [key, value] : j.items()) {
     if (std::find(structural.begin(), structural.end(), key) != structural.end()) continue;
     const std::string kp = path + "/" + JsonPositions::escape(key);
@@ -101,6 +106,8 @@ void read_fields(ReadContext& cx, const nlohmann::json& j, const std::string& pa
     if (!read_field(cx, *f, value, kp, v)) continue;
     if (!f->set(target, v)) cx.error(kp, "cannot set " + names.owner + key + " from " + value.dump());
   }
+  cx.record = outer;
+  cx.record_path = std::move(outer_path);
 }
 
 // Writes the stored fields of `now` that differ from `defaults` (all of them without defaults).

@@ -15,6 +15,7 @@
 #include "platform/render/text_label.h"
 #include "platform/render/ui_button.h"
 #include "platform/scene/registry.h"
+#include "platform/state/state_types.h"
 
 namespace p2d {
 
@@ -416,6 +417,8 @@ void register_engine_types(Registry& r) {
       .tooltip("Raised once per click: a press and a release both inside the button")
       .describe("hook raised once for each click, a press and a release both inside the button")
       .operation("click", &UIButton::click);
+
+  register_state_types(r);
 }
 
 }  // namespace p2d

@@ -20,6 +20,7 @@ class SceneObject;
 class Component;
 struct Collision2D;
 struct SurfaceMaterial;
+struct Texture;
 
 enum class FieldKind {
   None,
@@ -50,11 +51,31 @@ enum class FieldKind {
   // values of the kinds in FieldType::parts, held as a list in their order.
   Arguments,
   // Values of state machines:
-  Curve  // Curve: keyframes of time, value and tangents
+  Curve,         // Curve: keyframes of time, value and tangents
+  Texture,       // std::shared_ptr<const Texture>: an image by its path, or none
+  EngineObject,  // SceneObject* or Component*: any engine object, or none
+  AnyValue,      // structured: a value of a kind chosen in the file
+  VarRef,        // structured: an action input that is none, a literal or a variable; element:
+                 // the literal's kind (none: any kind)
+  Target,        // structured: the object an action works on (none, owner, variable, path)
+  Event,         // std::string: an event's name, or none
+  Variables,     // structured: a state machine's variables
+  States,        // structured: a state machine's states, their actions and transitions
+  Transitions,   // structured: transitions by event name to a state
+  StateName      // std::string: the name of one of the machine's states
 };
 
 // How many kinds there are: the codec table has one entry for each.
-inline constexpr std::size_t kFieldKindCount = static_cast<std::size_t>(FieldKind::Curve) + 1;
+inline constexpr std::size_t kFieldKindCount = static_cast<std::size_t>(FieldKind::StateName) + 1;
+
+// A value of a structured kind (a state machine's variables and states, an action input that
+// names a variable): the part of the engine that owns the kind defines its shape; tools pass it
+// between the kind's codec and the field, and compare it, through this interface.
+class StructuredValue {
+ public:
+  virtual ~StructuredValue() = default;
+  virtual bool equals(const StructuredValue& other) const = 0;
+};
 
 const char* to_string(FieldKind kind);
 
@@ -94,11 +115,11 @@ struct HookListenerSpec {
 };
 
 struct FieldValue {
-  using Variant = std::variant<std::monostate, bool, int, float, std::string, p2d::Vec2, p2d::Vec3,
-                               p2d::Color, p2d::Rect, p2d::LayerMask, p2d::Quat, SceneObject*,
-                               Component*, std::shared_ptr<SurfaceMaterial>, const Collision2D*,
-                               std::vector<HookListenerSpec>, std::vector<FieldValue>,
-                               std::uint64_t, p2d::Curve>;
+  using Variant = std::variant<
+      std::monostate, bool, int, float, std::string, p2d::Vec2, p2d::Vec3, p2d::Color, p2d::Rect,
+      p2d::LayerMask, p2d::Quat, SceneObject*, Component*, std::shared_ptr<SurfaceMaterial>,
+      const Collision2D*, std::vector<HookListenerSpec>, std::vector<FieldValue>, std::uint64_t,
+      p2d::Curve, std::shared_ptr<const Texture>, std::shared_ptr<const StructuredValue>>;
   Variant v;
 
   FieldValue() = default;

@@ -62,6 +62,26 @@ const char* to_string(FieldKind kind) {
       return "arguments";
     case FieldKind::Curve:
       return "curve";
+    case FieldKind::Texture:
+      return "texture";
+    case FieldKind::EngineObject:
+      return "engine object";
+    case FieldKind::AnyValue:
+      return "value of any kind";
+    case FieldKind::VarRef:
+      return "variable reference";
+    case FieldKind::Target:
+      return "target object";
+    case FieldKind::Event:
+      return "event";
+    case FieldKind::Variables:
+      return "variables";
+    case FieldKind::States:
+      return "states";
+    case FieldKind::Transitions:
+      return "transitions";
+    case FieldKind::StateName:
+      return "state name";
   }
   return "none";
 }
@@ -87,6 +107,27 @@ const FieldInfo* TypeInfo::field(std::string_view field_name) const {
 const OperationInfo* TypeInfo::operation(std::string_view op_name) const {
   for (const auto& o : operations) {
     if (o.name == op_name) return &o;
+  }
+  return nullptr;
+}
+
+const InputInfo* ActionTypeInfo::input(std::string_view input_name) const {
+  for (const auto& i : inputs) {
+    if (i.name == input_name) return &i;
+  }
+  return nullptr;
+}
+
+const ActionTypeInfo* Registry::find_action(std::string_view name) const {
+  for (const auto& t : action_types_) {
+    if (t->name == name) return t.get();
+  }
+  return nullptr;
+}
+
+const ActionTypeInfo* Registry::find_action(std::type_index type) const {
+  for (const auto& t : action_types_) {
+    if (t->cpp_type == type) return t.get();
   }
   return nullptr;
 }
@@ -193,6 +234,13 @@ void Registry::finish() {
       } else {
         problems += "\n  " + t.name + " requires the companion " + readable(r) +
                     ", which is not registered";
+      }
+    }
+  }
+  for (std::size_t i = 0; i < action_types_.size(); ++i) {
+    for (std::size_t k = 0; k < i; ++k) {
+      if (action_types_[k]->name == action_types_[i]->name) {
+        problems += "\n  state action " + action_types_[i]->name + " is registered twice";
       }
     }
   }

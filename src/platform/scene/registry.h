@@ -27,8 +27,13 @@ namespace p2d {
 
 class Component;
 class Collider2D;
+class StateAction;
+class VarBase;
+struct Texture;
 
 using FieldInfo = FieldOf<Component>;
+// The designer inputs of a state action, in the same form as a component's fields.
+using InputInfo = FieldOf<StateAction>;
 
 struct OperationInfo {
   std::string name;
@@ -69,13 +74,38 @@ class TypeInfo {
   const OperationInfo* operation(std::string_view op_name) const;
 };
 
+// A state action type: its name, where the editor lists it, its inputs and how to make one. The
+// state machines read it to build actions from scene files, and the tools to list and describe it.
+class ActionTypeInfo {
+ public:
+  std::string name;
+  std::string menu_path;
+  std::string summary;
+  std::type_index cpp_type = typeid(void);
+  std::vector<InputInfo> inputs;
+  // A new action as constructed: inputs and working state at their construction values.
+  std::function<std::unique_ptr<StateAction>()> create;
+  // Each reaches the variable references of one input of an action of this type (one, or each
+  // item of a list), so that the machine binds them to its variables.
+  std::vector<std::function<void(StateAction&, const std::function<void(VarBase&)>&)>> var_inputs;
+
+  const InputInfo* input(std::string_view input_name) const;
+  // A new action with the editor's reset applied: its inputs hold the designer defaults.
+  std::unique_ptr<StateAction> create_reset() const;
+};
+
 template <class T>
 class TypeBuilder;
+template <class T>
+class ActionTypeBuilder;
 
 class Registry {
  public:
   template <class T>
   TypeBuilder<T> add(std::string name);
+  // A state action type (platform/state/action_type.h defines it).
+  template <class T>
+  ActionTypeBuilder<T> add_action(std::string name);
   // Resolves the bases and companions that types name by C++ type. Throws RegistryError, naming
   // every type whose base or companion is not registered, and every name registered twice. Call
   // it once every type is added; lookups before it see no bases and no companions.
@@ -98,8 +128,15 @@ class Registry {
   // Registered name of a C++ component type, or empty.
   std::string name_of(const std::type_info& t) const;
 
+  const ActionTypeInfo* find_action(std::string_view name) const;
+  const ActionTypeInfo* find_action(std::type_index type) const;
+  const std::vector<std::unique_ptr<ActionTypeInfo>>& action_types() const { return action_types_; }
+
  private:
+  template <class T>
+  friend class ActionTypeBuilder;
   std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::vector<std::unique_ptr<ActionTypeInfo>> action_types_;
 };
 
 // A registry that cannot be finished: a programming error in the lists of types, reported at
@@ -229,6 +266,23 @@ struct FieldCodec<std::shared_ptr<SurfaceMaterial>> {
       return true;
     }
     if (auto* p = f.get_if<std::shared_ptr<SurfaceMaterial>>()) {
+      out = *p;
+      return true;
+    }
+    return false;
+  }
+};
+
+template <>
+struct FieldCodec<std::shared_ptr<const Texture>> {
+  static FieldType type() { return FieldType{FieldKind::Texture}; }
+  static FieldValue to(const std::shared_ptr<const Texture>& v) { return FieldValue(v); }
+  static bool from(const FieldValue& f, std::shared_ptr<const Texture>& out) {
+    if (f.empty()) {
+      out.reset();
+      return true;
+    }
+    if (auto* p = f.get_if<std::shared_ptr<const Texture>>()) {
       out = *p;
       return true;
     }

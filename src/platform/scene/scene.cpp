@@ -246,7 +246,7 @@ void Scene::destroy(SceneObject& o) {
       objects_.erase(it);
     }
   }
-  if (!in_frame_) free_destroyed();
+  if (!in_frame_ && defer_frees_ == 0) free_destroyed();
 }
 
 void Scene::destroy(Component& c) {
@@ -263,7 +263,7 @@ void Scene::destroy(Component& c) {
     dead_components_.push_back(std::move(*it));
     list.erase(it);
   }
-  if (!in_frame_) free_destroyed();
+  if (!in_frame_ && defer_frees_ == 0) free_destroyed();
 }
 
 void Scene::free_destroyed() {

@@ -178,6 +178,22 @@ class Scene {
   void record_hook_call(HookCall call) { hook_calls_.push_back(std::move(call)); }
   void clear_hook_calls() { hook_calls_.clear(); }
 
+  // While one lives, objects and components destroyed outside a frame keep their memory until
+  // the last one ends (as they do until the end of a frame), so that code still running on them
+  // stays valid: a state machine whose action destroys the machine's own object, say.
+  class DeferFrees {
+   public:
+    explicit DeferFrees(Scene& scene) : scene_(scene) { ++scene_.defer_frees_; }
+    ~DeferFrees() {
+      if (--scene_.defer_frees_ == 0 && !scene_.in_frame_) scene_.free_destroyed();
+    }
+    DeferFrees(const DeferFrees&) = delete;
+    DeferFrees& operator=(const DeferFrees&) = delete;
+
+   private:
+    Scene& scene_;
+  };
+
   // Engine internals.
   void register_component(Component& c);
   void component_enabled_changed(Component& c);
@@ -223,6 +239,7 @@ class Scene {
   bool finishing_load_ = false;
   bool playing_ = true;
   bool in_frame_ = false;
+  int defer_frees_ = 0;
   bool reload_requested_ = false;
   int reload_index_ = -1;
   int scene_index_ = 0;

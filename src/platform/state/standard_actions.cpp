@@ -1,0 +1,414 @@
+#include "platform/state/standard_actions.h"
+
+#include "platform/input/input.h"
+#include "platform/io/read_context.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/render/animation.h"
+#include "platform/render/text_label.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/state/action_type.h"
+#include "platform/state/state_machine.h"
+
+#include <cmath>
+
+namespace p2d {
+
+namespace {
+
+// The target, or nullptr with an error in the machine's log.
+SceneObject* target_or_log(const StateAction& a, const TargetRef& t) {
+  SceneObject* o = a.resolve(t);
+  if (o == nullptr) {
+    a.log_error(std::string(a.type_name()) + ": gameObject is " +
+                (t.is_none() ? "not set" : "none (missing or destroyed)"));
+  }
+  return o;
+}
+
+std::string need_target(const TargetRef& t) { return t.is_none() ? "gameObject is not set" : ""; }
+
+}  // namespace
+
+// [SECTION] Time and events
+
+void WaitAction::on_enter() {
+  elapsed_ = 0;
+  // 0 or less, and NaN, end at once; an infinite time waits until the state is left.
+  if (!(time.get() > 0)) done();
+}
+
+void WaitAction::on_frame() {
+  elapsed_ += delta_time();
+  if (elapsed_ >= time.get()) done();
+}
+
+void WaitAction::done() {
+  finish();
+  send_event(finishEvent);
+}
+
+void SendEventAction::on_enter() {
+  elapsed_ = 0;
+  if (!(delay.get() > 0)) {
+    finish();
+    send_event(sendEvent);
+  }
+}
+
+void SendEventAction::on_frame() {
+  elapsed_ += delta_time();
+  if (elapsed_ >= delay.get()) {
+    finish();
+    send_event(sendEvent);
+  }
+}
+
+std::string SendEventAction::error_check() const {
+  return sendEvent.is_set() ? "" : "sendEvent is not set: nothing would be sent";
+}
+
+// [SECTION] Variables
+
+void CompareFloatAction::on_enter() {
+  compare();
+  if (!everyFrame) finish();
+}
+
+void CompareFloatAction::compare() {
+  const float a = float1.get(), b = float2.get();
+  if (std::isnan(a) || std::isnan(b)) return;
+  if (std::fabs(a - b) <= tolerance.get()) {
+    send_event(equal);
+  } else if (a < b) {
+    send_event(lessThan);
+  } else {
+    send_event(greaterThan);
+  }
+}
+
+void CompareIntAction::on_enter() {
+  compare();
+  if (!everyFrame) finish();
+}
+
+void CompareIntAction::compare() {
+  const int a = integer1.get(), b = integer2.get();
+  send_event(a == b ? equal : a < b ? lessThan : greaterThan);
+}
+
+void CompareBoolAction::on_enter() {
+  compare();
+  if (!everyFrame) finish();
+}
+
+void CompareBoolAction::compare() { send_event(boolVariable.get() ? isTrue : isFalse); }
+
+// [SECTION] Input and contacts
+
+void KeyPressAction::on_frame() {
+  const auto k = key_from_name(key.get());
+  if (!k) {
+    if (!warned_) log_error("KeyPress: no key named " + in_quotes(key.get()));
+    warned_ = true;
+    return;
+  }
+  if (scene().input().key_pressed(*k)) send_event(sendEvent);
+}
+
+std::string KeyPressAction::error_check() const {
+  if (key.uses_variable() || key_from_name(key.get())) return "";
+  return "no key named " + in_quotes(key.get()) +
+         " (keys are named as input scripts name them: "
+         "\"Space\", \"R\", \"Left\"...)";
+}
+
+void PointerPressAction::on_frame() {
+  if (scene().input().pointer_pressed()) send_event(sendEvent);
+}
+
+void TouchingAction::on_enter() {
+  warned_ = false;
+  check();
+}
+
+void TouchingAction::check() {
+  SceneObject* o = resolve(gameObject);
+  Collider2D* c = o ? o->get_component<Collider2D>() : nullptr;
+  if (c == nullptr) {
+    // Without a collider the action waits (it never finishes, so no FINISHED follows).
+    if (!warned_) {
+      log_error("Touching: " + (o ? in_quotes(o->path()) + " has no 2D collider"
+                                  : std::string("gameObject is none")));
+    }
+    warned_ = true;
+    return;
+  }
+  if (!c->is_touching_layers(layers)) return;
+  finish();
+  send_event(sendEvent);
+}
+
+std::string TouchingAction::error_check() const { return need_target(gameObject); }
+
+// [SECTION] Objects
+
+void ActivateObjectAction::on_enter() {
+  finish();
+  if (SceneObject* o = target_or_log(*this, gameObject)) o->set_active(activate.get());
+}
+
+std::string ActivateObjectAction::error_check() const { return need_target(gameObject); }
+
+void PlayAnimationAction::on_enter() {
+  finish();
+  SceneObject* o = target_or_log(*this, gameObject);
+  if (o == nullptr) return;
+  Animation* a = o->get_component<Animation>();
+  if (a == nullptr) {
+    log_error("PlayAnimation: " + in_quotes(o->path()) + " has no Animation");
+    return;
+  }
+  a->play(clip.get());
+}
+
+std::string PlayAnimationAction::error_check() const {
+  if (!need_target(gameObject).empty()) return need_target(gameObject);
+  return clip.is_none() || (!clip.uses_variable() && clip.get().empty()) ? "clip is not set" : "";
+}
+
+void SetTextAction::on_enter() {
+  apply();
+  if (!everyFrame) finish();
+}
+
+bool SetTextAction::apply() {
+  SceneObject* o = target_or_log(*this, gameObject);
+  if (o == nullptr) return false;
+  TextLabel* label = o->get_component<TextLabel>();
+  if (label == nullptr) {
+    log_error("SetText: " + in_quotes(o->path()) + " has no TextLabel");
+    return false;
+  }
+  label->set_text(text.get());
+  return true;
+}
+
+std::string SetTextAction::error_check() const { return need_target(gameObject); }
+
+void LogAction::on_enter() {
+  finish();
+  log_info(text.get());
+}
+
+// [SECTION] Lists
+
+void ListAddAction::on_enter() {
+  finish();
+  if (!set_up_proxy(resolve(gameObject), reference.get()) || !proxy_valid()) return;
+  if (value.kind() == FieldKind::None) {
+    log_error("ListAdd: value is none; nothing is added");
+    return;
+  }
+  proxy()->add(value.get());
+}
+
+void ListRemoveAtAction::on_enter() {
+  finish();
+  if (!set_up_proxy(resolve(gameObject), reference.get()) || !proxy_valid()) return;
+  std::string error;
+  if (!proxy()->remove_at(index.get(), error)) {
+    log_error("ListRemoveAt: " + error);
+    send_event(failureEvent);
+  }
+}
+
+void ListClearAction::on_enter() {
+  finish();
+  if (set_up_proxy(resolve(gameObject), reference.get()) && proxy_valid()) proxy()->clear();
+}
+
+// [SECTION] Registration
+
+namespace {
+
+template <class A>
+void target_input(ActionTypeBuilder<A>& t, const char* what) {
+  t.field("gameObject", &A::gameObject)
+      .tooltip("The object to work on; \"owner\" is the machine's own object")
+      .describe(what);
+}
+
+template <class A>
+void list_inputs(ActionTypeBuilder<A>& t) {
+  target_input(t, "the object that carries the list (a ListProxy)");
+  t.field("reference", &A::reference)
+      .tooltip("Reference name of the list; may be empty when the object has one list")
+      .describe("reference name of the ListProxy on gameObject; empty: the object's only list");
+}
+
+template <class T>
+void set_value_type(Registry& r, const char* name, const char* menu, const char* kind) {
+  using A = SetValueAction<T>;
+  r.add_action<A>(name)
+      .menu(menu)
+      .summary(std::string("Stores a value into a ") + kind + " variable")
+      .field("variable", &A::variable)
+      .describe(std::string("the ") + kind + " variable that receives the value; none: nowhere")
+      .field("value", &A::value)
+      .describe(std::string("the ") + kind + " stored, a literal or another variable")
+      .field("everyFrame", &A::everyFrame)
+      .describe("true: store it again in every frame while the state is active; false: once");
+}
+
+}  // namespace
+
+void register_standard_actions(Registry& r) {
+  r.add_action<WaitAction>("Wait")
+      .menu("Time/Wait")
+      .summary("Waits a time, then finishes and sends an event")
+      .field("time", &WaitAction::time)
+      .tooltip("Seconds to wait")
+      .describe(
+          "seconds from the state's entry, counted in frame time; 0 or less ends at once, infinity "
+          "waits until the state is left")
+      .field("finishEvent", &WaitAction::finishEvent)
+      .describe(
+          "event sent when the time is up; none: only FINISHED follows, once every action "
+          "of the state has finished")
+      .working("elapsed", "seconds waited since the state's entry");
+
+  r.add_action<SendEventAction>("SendEvent")
+      .menu("State Machine/Send Event")
+      .summary("Sends an event to the machine, at once or after a delay, then finishes")
+      .field("sendEvent", &SendEventAction::sendEvent)
+      .describe("the event sent to this machine")
+      .field("delay", &SendEventAction::delay)
+      .tooltip("Seconds; 0 sends on entry")
+      .describe("seconds after the state's entry at which the event is sent; 0 or less: on entry")
+      .working("elapsed", "seconds since the state's entry");
+
+  set_value_type<float>(r, "SetFloat", "Logic/Set Float", "float");
+  set_value_type<int>(r, "SetInt", "Logic/Set Int", "int");
+  set_value_type<bool>(r, "SetBool", "Logic/Set Bool", "bool");
+
+  r.add_action<CompareFloatAction>("CompareFloat")
+      .menu("Logic/Compare Float")
+      .summary("Compares two floats and sends the event of the result")
+      .field("float1", &CompareFloatAction::float1)
+      .describe("the first float")
+      .field("float2", &CompareFloatAction::float2)
+      .describe("the float it is compared with")
+      .field("tolerance", &CompareFloatAction::tolerance)
+      .describe("largest difference that still counts as equal, 0 or more")
+      .field("equal", &CompareFloatAction::equal)
+      .describe("event sent when the two differ by tolerance or less")
+      .field("lessThan", &CompareFloatAction::lessThan)
+      .describe("event sent when float1 is smaller by more than tolerance")
+      .field("greaterThan", &CompareFloatAction::greaterThan)
+      .describe("event sent when float1 is larger by more than tolerance")
+      .field("everyFrame", &CompareFloatAction::everyFrame)
+      .describe("true: compare again in every frame; false: once, on entry");
+
+  r.add_action<CompareIntAction>("CompareInt")
+      .menu("Logic/Compare Int")
+      .summary("Compares two ints and sends the event of the result")
+      .field("integer1", &CompareIntAction::integer1)
+      .describe("the first int")
+      .field("integer2", &CompareIntAction::integer2)
+      .describe("the int it is compared with")
+      .field("equal", &CompareIntAction::equal)
+      .describe("event sent when the two are equal")
+      .field("lessThan", &CompareIntAction::lessThan)
+      .describe("event sent when integer1 is smaller")
+      .field("greaterThan", &CompareIntAction::greaterThan)
+      .describe("event sent when integer1 is larger")
+      .field("everyFrame", &CompareIntAction::everyFrame)
+      .describe("true: compare again in every frame; false: once, on entry");
+
+  r.add_action<CompareBoolAction>("CompareBool")
+      .menu("Logic/Compare Bool")
+      .summary("Sends one event when a bool is true, another when it is false")
+      .field("boolVariable", &CompareBoolAction::boolVariable)
+      .describe("the bool tested")
+      .field("isTrue", &CompareBoolAction::isTrue)
+      .describe("event sent when it is true")
+      .field("isFalse", &CompareBoolAction::isFalse)
+      .describe("event sent when it is false")
+      .field("everyFrame", &CompareBoolAction::everyFrame)
+      .describe("true: test again in every frame; false: once, on entry");
+
+  r.add_action<KeyPressAction>("KeyPress")
+      .menu("Input/Key Press")
+      .summary("Sends an event in each frame in which a key goes down")
+      .field("key", &KeyPressAction::key)
+      .tooltip("\"Space\", \"R\", \"Left\"... as input scripts name keys")
+      .describe("name of the key watched, as input scripts name keys")
+      .field("sendEvent", &KeyPressAction::sendEvent)
+      .describe("event sent when the key goes down while the state is active")
+      .working("warned", "whether an unknown key name was logged since the entry");
+
+  r.add_action<PointerPressAction>("PointerPress")
+      .menu("Input/Pointer Press")
+      .summary("Sends an event in each frame in which the pointer goes down")
+      .field("sendEvent", &PointerPressAction::sendEvent)
+      .describe("event sent when the pointer (a mouse button or a finger) goes down anywhere");
+
+  auto activate = r.add_action<ActivateObjectAction>("ActivateObject");
+  activate.menu("Scene Object/Activate Object")
+      .summary("Switches an object, with its children, on or off");
+  target_input(activate, "the object switched on or off");
+  activate.field("activate", &ActivateObjectAction::activate)
+      .describe("true: the object becomes active; false: inactive, with its children");
+
+  auto play = r.add_action<PlayAnimationAction>("PlayAnimation");
+  play.menu("Animation/Play Animation")
+      .summary("Plays an animation clip by name on an object's Animation");
+  target_input(play, "the object whose Animation plays the clip");
+  play.field("clip", &PlayAnimationAction::clip)
+      .describe("name of an AnimationClip on that object");
+
+  auto text = r.add_action<SetTextAction>("SetText");
+  text.menu("UI/Set Text").summary("Sets the text of an object's TextLabel");
+  target_input(text, "the object whose TextLabel shows the text");
+  text.field("text", &SetTextAction::text)
+      .describe("the text shown")
+      .field("everyFrame", &SetTextAction::everyFrame)
+      .describe("true: set it again in every frame (for a text from a variable); false: once");
+
+  r.add_action<LogAction>("Log")
+      .menu("Debug/Log")
+      .summary("Writes a line to the machine's own log (kept while its logging is on)")
+      .field("text", &LogAction::text)
+      .describe("the line written, with the frame, time and state");
+
+  auto touching = r.add_action<TouchingAction>("Touching");
+  touching.menu("Physics/Touching")
+      .summary("Sends an event once an object's 2D collider touches colliders on given layers");
+  target_input(touching, "the object whose 2D collider (a trigger too) is watched");
+  touching.field("layers", &TouchingAction::layers)
+      .describe("layers of the colliders that count; every layer by default")
+      .field("sendEvent", &TouchingAction::sendEvent)
+      .describe("event sent, once, when the collider touches one")
+      .working("warned", "whether a missing collider was logged since the entry");
+
+  auto add = r.add_action<ListAddAction>("ListAdd");
+  add.menu("Lists/Add").summary("Adds a value at the end of a list proxy's list");
+  list_inputs(add);
+  add.field("value", &ListAddAction::value)
+      .describe("the value added, with its kind; none adds nothing");
+
+  auto remove = r.add_action<ListRemoveAtAction>("ListRemoveAt");
+  remove.menu("Lists/Remove At").summary("Removes the item at an index of a list proxy's list");
+  list_inputs(remove);
+  remove.field("index", &ListRemoveAtAction::index)
+      .describe("index of the item removed, from 0")
+      .field("failureEvent", &ListRemoveAtAction::failureEvent)
+      .describe("event sent when the list has no item at that index");
+
+  auto clear = r.add_action<ListClearAction>("ListClear");
+  clear.menu("Lists/Clear").summary("Removes every item of a list proxy's list");
+  list_inputs(clear);
+}
+
+}  // namespace p2d

@@ -1,0 +1,228 @@
+// The standard state actions, enough to build level flows without code: waiting, sending events,
+// setting and comparing variables, reacting to keys, the pointer and contacts, switching objects
+// on and off, playing animation clips, setting a label's text, writing to the machine's log,
+// and changing list proxies. Each registers as the name in its comment; its construction values
+// are its defaults (the editor reset changes nothing else).
+#pragma once
+
+#include "platform/core/math.h"
+#include "platform/state/list_proxy.h"
+#include "platform/state/state_action.h"
+#include "platform/state/vars.h"
+
+#include <string>
+
+namespace p2d {
+
+class Registry;
+
+// "Wait": waits `time` seconds from the state's entry, then finishes and sends `finishEvent`.
+class WaitAction final : public StateAction {
+ public:
+  FloatVar time = 1.0f;
+  StateEvent finishEvent;
+  void on_enter() override;
+  void on_frame() override;
+
+ private:
+  void done();
+  float elapsed_ = 0;
+};
+
+// "SendEvent": sends `sendEvent` on entry, or `delay` seconds later; then finishes.
+class SendEventAction final : public StateAction {
+ public:
+  StateEvent sendEvent;
+  FloatVar delay = 0.0f;
+  void on_enter() override;
+  void on_frame() override;
+  std::string error_check() const override;
+
+ private:
+  float elapsed_ = 0;
+};
+
+// "SetFloat", "SetInt", "SetBool": stores `value` into `variable`, on entry and with
+// `everyFrame` in every frame.
+template <class T>
+class SetValueAction final : public StateAction {
+ public:
+  Var<T> variable;
+  Var<T> value;
+  bool everyFrame = false;
+  void on_enter() override {
+    variable.set(value.get());
+    if (!everyFrame) finish();
+  }
+  void on_frame() override { variable.set(value.get()); }
+  std::string error_check() const override {
+    return variable.is_none() ? "variable is not set: the value would go nowhere" : "";
+  }
+};
+using SetFloatAction = SetValueAction<float>;
+using SetIntAction = SetValueAction<int>;
+using SetBoolAction = SetValueAction<bool>;
+
+// "CompareFloat": sends `equal` when the two differ by `tolerance` or less, else `lessThan` or
+// `greaterThan`; nothing when either is NaN.
+class CompareFloatAction final : public StateAction {
+ public:
+  FloatVar float1;
+  FloatVar float2;
+  FloatVar tolerance = 0.0f;
+  StateEvent equal;
+  StateEvent lessThan;
+  StateEvent greaterThan;
+  bool everyFrame = false;
+  void on_enter() override;
+  void on_frame() override { compare(); }
+
+ private:
+  void compare();
+};
+
+// "CompareInt": sends `equal`, `lessThan` or `greaterThan`.
+class CompareIntAction final : public StateAction {
+ public:
+  IntVar integer1;
+  IntVar integer2;
+  StateEvent equal;
+  StateEvent lessThan;
+  StateEvent greaterThan;
+  bool everyFrame = false;
+  void on_enter() override;
+  void on_frame() override { compare(); }
+
+ private:
+  void compare();
+};
+
+// "CompareBool": sends `isTrue` or `isFalse`.
+class CompareBoolAction final : public StateAction {
+ public:
+  BoolVar boolVariable;
+  StateEvent isTrue;
+  StateEvent isFalse;
+  bool everyFrame = false;
+  void on_enter() override;
+  void on_frame() override { compare(); }
+
+ private:
+  void compare();
+};
+
+// "KeyPress": sends `sendEvent` in a frame in which `key` went down; stays active.
+class KeyPressAction final : public StateAction {
+ public:
+  StringVar key = std::string("Space");
+  StateEvent sendEvent;
+  void on_enter() override { warned_ = false; }
+  void on_frame() override;
+  std::string error_check() const override;
+
+ private:
+  bool warned_ = false;
+};
+
+// "PointerPress": sends `sendEvent` in a frame in which the pointer went down; stays active.
+class PointerPressAction final : public StateAction {
+ public:
+  StateEvent sendEvent;
+  void on_frame() override;
+};
+
+// "ActivateObject": switches `gameObject` on or off (`activate`) on entry; finishes.
+class ActivateObjectAction final : public StateAction {
+ public:
+  TargetRef gameObject;
+  BoolVar activate = true;
+  ActivateObjectAction() { gameObject.set_owner(); }
+  void on_enter() override;
+  std::string error_check() const override;
+};
+
+// "PlayAnimation": plays the clip named `clip` on the Animation of `gameObject`; finishes.
+class PlayAnimationAction final : public StateAction {
+ public:
+  TargetRef gameObject;
+  StringVar clip;
+  PlayAnimationAction() { gameObject.set_owner(); }
+  void on_enter() override;
+  std::string error_check() const override;
+};
+
+// "SetText": sets the text of the TextLabel on `gameObject`, on entry and with `everyFrame` in
+// every frame.
+class SetTextAction final : public StateAction {
+ public:
+  TargetRef gameObject;
+  StringVar text;
+  bool everyFrame = false;
+  SetTextAction() { gameObject.set_owner(); }
+  void on_enter() override;
+  void on_frame() override { apply(); }
+  std::string error_check() const override;
+
+ private:
+  bool apply();
+};
+
+// "Log": writes `text` to the machine's own log (recorded while its logging is on); finishes.
+class LogAction final : public StateAction {
+ public:
+  StringVar text;
+  void on_enter() override;
+};
+
+// "Touching": sends `sendEvent` and finishes once the 2D collider on `gameObject` touches a
+// collider on `layers` (a trigger too), checked on entry and in every fixed step.
+class TouchingAction final : public StateAction {
+ public:
+  TargetRef gameObject;
+  LayerMask layers = LayerMask::all();
+  StateEvent sendEvent;
+  TouchingAction() { gameObject.set_owner(); }
+  void preprocess() override { request_fixed_step(); }
+  void on_enter() override;
+  void on_fixed_step() override { check(); }
+  std::string error_check() const override;
+
+ private:
+  void check();
+  bool warned_ = false;
+};
+
+// "ListAdd": adds the value of `value`, with its kind, at the end of the list; finishes.
+class ListAddAction final : public ListAction {
+ public:
+  TargetRef gameObject;
+  StringVar reference;
+  AnyVar value;
+  ListAddAction() { gameObject.set_owner(); }
+  void on_enter() override;
+};
+
+// "ListRemoveAt": removes item `index`; sends `failureEvent` when there is none; finishes.
+class ListRemoveAtAction final : public ListAction {
+ public:
+  TargetRef gameObject;
+  StringVar reference;
+  IntVar index;
+  StateEvent failureEvent;
+  ListRemoveAtAction() { gameObject.set_owner(); }
+  void on_enter() override;
+};
+
+// "ListClear": removes every item; finishes.
+class ListClearAction final : public ListAction {
+ public:
+  TargetRef gameObject;
+  StringVar reference;
+  ListClearAction() { gameObject.set_owner(); }
+  void on_enter() override;
+};
+
+// Registers the standard actions above.
+void register_standard_actions(Registry& registry);
+
+}  // namespace p2d

@@ -1,0 +1,49 @@
+#include "platform/state/state_action.h"
+
+#include "platform/scene/registry.h"
+#include "platform/scene/scene.h"
+#include "platform/state/state_machine.h"
+
+namespace p2d {
+
+SceneObject& StateAction::owner() const { return machine_->object(); }
+Scene& StateAction::scene() const { return machine_->scene(); }
+
+std::string_view StateAction::type_name() const {
+  return type_ ? std::string_view(type_->name) : std::string_view("StateAction");
+}
+
+void StateAction::send_event(const StateEvent& event) {
+  if (machine_ != nullptr && event.is_set()) machine_->send_event(event.name);
+}
+
+void StateAction::request_late_frame() {
+  if (machine_ != nullptr) machine_->request_passes(true, false);
+}
+
+void StateAction::request_fixed_step() {
+  if (machine_ != nullptr) machine_->request_passes(false, true);
+}
+
+SceneObject* StateAction::resolve(const TargetRef& target) const {
+  return machine_ ? target.resolve(machine_->object()) : nullptr;
+}
+
+void StateAction::log_info(std::string_view text) const {
+  if (machine_ != nullptr) machine_->write_log(LogLevel::Info, text);
+}
+
+void StateAction::log_error(std::string_view text) const {
+  if (machine_ != nullptr) machine_->write_log(LogLevel::Error, text);
+}
+
+void StateAction::log_warning(std::string_view text, const Object* context) const {
+  if (machine_ == nullptr) return;
+  scene().log().warning(text, context ? context : &owner());
+}
+
+float StateAction::delta_time() const { return scene().time().delta; }
+double StateAction::time_since_load() const { return scene().time().since_load; }
+Random& StateAction::random() const { return scene().random(); }
+
+}  // namespace p2d

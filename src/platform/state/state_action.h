@@ -1,0 +1,99 @@
+// Base of every state action: the work that a state of a state machine does. The machine calls
+// the passes below (docs/state-machines.md):
+//   reset         the editor's reset: the designer defaults of the inputs; a scene file sets the
+//                 inputs it gives and the others keep these (the reset is not run again on load,
+//                 so working state starts at its construction values)
+//   preprocess    once, when the machine prepares its actions, before any state is entered; an
+//                 action requests the late-frame or fixed-step pass here
+//   on_enter      each time its state is entered
+//   on_frame      every rendered frame while its state is active and it has not finished
+//   on_late_frame after every component's frame work, as on_frame, if some action of the machine
+//                 requested it
+//   on_fixed_step in each fixed physics step, as on_frame, if some action of the machine
+//                 requested it
+//   error_check   the editor's check (puzzle2d validate): a non-empty text is the action's error
+// An action finishes itself; a finished action gets no pass until its state is entered again.
+// When every action of a state has finished, the machine sends the state FINISHED.
+#pragma once
+
+#include "platform/state/vars.h"
+
+#include <string>
+#include <string_view>
+
+namespace p2d {
+
+class ActionTypeInfo;
+class Random;
+class Scene;
+class SceneObject;
+class State;
+class StateMachine;
+
+class StateAction {
+ public:
+  StateAction() = default;
+  virtual ~StateAction() = default;
+  StateAction(const StateAction&) = delete;
+  StateAction& operator=(const StateAction&) = delete;
+
+  // [SECTION] Passes
+  virtual void reset() {}
+  virtual void preprocess() {}
+  virtual void on_enter() {}
+  virtual void on_frame() {}
+  virtual void on_late_frame() {}
+  virtual void on_fixed_step() {}
+  virtual std::string error_check() const { return {}; }
+
+  // [SECTION] What an action works with. machine(), state() and owner() are valid once the
+  // action belongs to a machine (every pass but the reset).
+  StateMachine& machine() const { return *machine_; }
+  State& state() const { return *state_; }
+  SceneObject& owner() const;
+  Scene& scene() const;
+  bool in_machine() const { return machine_ != nullptr; }
+  // The registered type, or nullptr for an unregistered one.
+  const ActionTypeInfo* type_info() const { return type_; }
+  std::string_view type_name() const;
+  // Where the action stands in its scene file, "file:line:column: /json/path"; empty for an
+  // action made in code.
+  const std::string& source() const { return source_; }
+
+  // No further passes until the state is entered again.
+  void finish() { finished_ = true; }
+  bool finished() const { return finished_; }
+  // Sends `event` to this action's machine (an unset event does nothing). When the event takes a
+  // transition, the remaining actions of this state get no further call in the current pass.
+  void send_event(const StateEvent& event);
+  // The late-frame and fixed-step passes reach the actions of a machine only once one of its
+  // actions asks for them (usually in preprocess; a later request counts from the next pass).
+  void request_late_frame();
+  void request_fixed_step();
+
+  // The object a target names: the owner, a variable's object or the file's; nullptr for none
+  // and for a destroyed object.
+  SceneObject* resolve(const TargetRef& target) const;
+  // The machine's own log: recorded only while the machine's logging is on.
+  void log_info(std::string_view text) const;
+  void log_error(std::string_view text) const;
+  // A warning in the engine log, exactly as given, with `context` (default: the machine's owner).
+  void log_warning(std::string_view text, const Object* context = nullptr) const;
+
+  // Seconds of the current frame (inside the fixed-step pass, of the step); seconds since the
+  // scene was loaded, at the start of the frame; the scene's seeded random source.
+  float delta_time() const;
+  double time_since_load() const;
+  Random& random() const;
+
+ private:
+  friend class StateMachine;
+  friend class State;
+  StateMachine* machine_ = nullptr;
+  State* state_ = nullptr;
+  const ActionTypeInfo* type_ = nullptr;
+  std::string source_;
+  bool finished_ = false;
+};
+
+}  // namespace p2d

@@ -1,0 +1,495 @@
+#include "platform/state/state_machine.h"
+
+#include "platform/io/read_context.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+
+#include <algorithm>
+
+namespace p2d {
+
+namespace {
+
+bool all_finished(const State& s) {
+  return std::all_of(s.actions().begin(), s.actions().end(),
+                     [](const auto& a) { return a->finished(); });
+}
+
+template <class T>
+const T* structured_as(const FieldValue& v) {
+  const auto* p = v.get_if<std::shared_ptr<const StructuredValue>>();
+  return p && *p ? dynamic_cast<const T*>(p->get()) : nullptr;
+}
+
+}  // namespace
+
+bool State::add_transition(std::string event, std::string target) {
+  if (machine_->busy_ && machine_->refuse_edit("add a transition")) return false;
+  if (event.empty()) return false;
+  for (const Transition& t : transitions_) {
+    if (t.event == event) return false;
+  }
+  transitions_.push_back({std::move(event), std::move(target)});
+  return true;
+}
+
+StateMachine::StateMachine() = default;
+StateMachine::~StateMachine() = default;
+
+std::string StateMachine::display_name() const {
+  if (!name_.empty()) return name_;
+  return is_alive() ? object().path() : std::string("state machine");
+}
+
+bool StateMachine::refuse_edit(std::string_view what) {
+  if (!busy_) return false;
+  scene().log().error(
+      display_name() + ": cannot " + std::string(what) + " while the machine runs its actions",
+      this);
+  return true;
+}
+
+// [SECTION] Definition
+
+Variable* StateMachine::add_variable(std::string name, FieldType type, Value initial) {
+  if (refuse_edit("add a variable") || name.empty() || variable(name) != nullptr) return nullptr;
+  auto v = std::make_unique<Variable>();
+  v->name = std::move(name);
+  v->value = holds_type(initial, type) ? std::move(initial) : default_value(type);
+  v->type = std::move(type);
+  variables_.push_back(std::move(v));
+  bound_ = false;
+  return variables_.back().get();
+}
+
+Variable* StateMachine::variable(std::string_view name) const {
+  for (const auto& v : variables_) {
+    if (v->name == name) return v.get();
+  }
+  return nullptr;
+}
+
+bool StateMachine::set_value(std::string_view name, const Value& value) {
+  Variable* v = variable(name);
+  if (v == nullptr || !holds_type(value, v->type)) return false;
+  v->value = value;
+  return true;
+}
+
+State* StateMachine::add_state(std::string name) {
+  if (refuse_edit("add a state") || name.empty() || find_state(name) != nullptr) return nullptr;
+  auto s = std::make_unique<State>();
+  s->machine_ = this;
+  s->name_ = std::move(name);
+  states_.push_back(std::move(s));
+  return states_.back().get();
+}
+
+State* StateMachine::find_state(std::string_view name) const {
+  for (const auto& s : states_) {
+    if (s->name_ == name) return s.get();
+  }
+  return nullptr;
+}
+
+bool StateMachine::add_global_transition(std::string event, std::string target) {
+  if (refuse_edit("add a transition") || event.empty()) return false;
+  for (const Transition& t : global_transitions_) {
+    if (t.event == event) return false;
+  }
+  global_transitions_.push_back({std::move(event), std::move(target)});
+  return true;
+}
+
+StateAction* StateMachine::add_action(State& state, std::unique_ptr<StateAction> action,
+                                      std::type_index type) {
+  if (refuse_edit("add an action") || &state.machine() != this) return nullptr;
+  const ActionTypeInfo* info = is_alive() ? scene().registry().find_action(type) : nullptr;
+  if (info != nullptr) {
+    // As an action added in the editor: its inputs from the reset, its working state as built.
+    if (const auto defaults = info->create_reset()) copy_inputs(*info, *defaults, *action);
+  } else {
+    action->reset();
+  }
+  action->machine_ = this;
+  action->state_ = &state;
+  action->type_ = info;
+  state.actions_.push_back(std::move(action));
+  StateAction* a = state.actions_.back().get();
+  bound_ = false;
+  // A machine that has started prepared its actions already: this one is prepared now.
+  if (started_) {
+    busy_ = true;
+    a->preprocess();
+    busy_ = false;
+  }
+  return a;
+}
+
+void StateMachine::clear_definition() {
+  states_.clear();
+  global_transitions_.clear();
+  current_ = nullptr;
+  pending_ = nullptr;
+  pending_event_.clear();
+  started_ = false;
+  bound_ = false;
+}
+
+// [SECTION] Scene file values
+
+FieldValue StateMachine::variables_value() const {
+  auto data = std::make_shared<VariablesData>();
+  for (const auto& v : variables_) {
+    data->variables.push_back({v->name, v->type, to_field_value(v->value)});
+  }
+  return FieldValue(std::shared_ptr<const StructuredValue>(std::move(data)));
+}
+
+bool StateMachine::set_variables_value(const FieldValue& v) {
+  const auto* data = structured_as<VariablesData>(v);
+  if (data == nullptr || refuse_edit("change the variables")) return false;
+  variables_.clear();
+  bound_ = false;
+  for (const VariableData& d : data->variables) add_variable(d.name, d.type, to_value(d.value));
+  return true;
+}
+
+FieldValue StateMachine::states_value() const {
+  auto data = std::make_shared<StatesData>();
+  for (const auto& s : states_) {
+    StateData sd;
+    sd.name = s->name_;
+    sd.transitions = s->transitions_;
+    sd.source = s->source_;
+    for (const auto& a : s->actions_) {
+      if (a->type_ == nullptr || !a->type_->create) continue;  // made in code, not registered
+      std::unique_ptr<StateAction> copy = a->type_->create();
+      copy_inputs(*a->type_, *a, *copy);
+      sd.actions.push_back(
+          {a->type_, std::shared_ptr<const StateAction>(std::move(copy)), a->source_});
+    }
+    data->states.push_back(std::move(sd));
+  }
+  return FieldValue(std::shared_ptr<const StructuredValue>(std::move(data)));
+}
+
+bool StateMachine::set_states_value(const FieldValue& v) {
+  const auto* data = structured_as<StatesData>(v);
+  if (data == nullptr || refuse_edit("change the states")) return false;
+  std::vector<Transition> global = std::move(global_transitions_);
+  clear_definition();
+  global_transitions_ = std::move(global);
+  for (const StateData& sd : data->states) {
+    auto s = std::make_unique<State>();
+    s->machine_ = this;
+    s->name_ = sd.name;
+    s->source_ = sd.source;
+    s->transitions_ = sd.transitions;
+    for (const ActionData& ad : sd.actions) {
+      if (ad.type == nullptr || !ad.type->create || !ad.inputs) continue;
+      std::unique_ptr<StateAction> a = ad.type->create();
+      copy_inputs(*ad.type, *ad.inputs, *a);
+      a->machine_ = this;
+      a->state_ = s.get();
+      a->type_ = ad.type;
+      a->source_ = ad.source;
+      s->actions_.push_back(std::move(a));
+    }
+    states_.push_back(std::move(s));
+  }
+  return true;
+}
+
+FieldValue StateMachine::global_transitions_value() const {
+  auto data = std::make_shared<TransitionsData>();
+  data->transitions = global_transitions_;
+  return FieldValue(std::shared_ptr<const StructuredValue>(std::move(data)));
+}
+
+bool StateMachine::set_global_transitions_value(const FieldValue& v) {
+  const auto* data = structured_as<TransitionsData>(v);
+  if (data == nullptr || refuse_edit("change the transitions")) return false;
+  global_transitions_ = data->transitions;
+  return true;
+}
+
+// [SECTION] Running
+
+void StateMachine::bind() {
+  bound_ = true;
+  for (const auto& s : states_) {
+    for (const auto& a : s->actions_) {
+      if (a->type_ == nullptr) continue;
+      for (const auto& reach : a->type_->var_inputs) {
+        reach(*a, [&](VarBase& input) {
+          if (!input.uses_variable()) return;
+          Variable* v = variable(input.variable_name());
+          if (input.bind(v)) return;
+          // Only a machine made in code gets here: scene files are checked when they load.
+          scene().log().once(
+              LogLevel::Error, this,
+              display_name() + ": " + std::string(a->type_name()) + " in state " +
+                  in_quotes(s->name_) + " names the variable " + in_quotes(input.variable_name()) +
+                  (v ? ", of kind " + variable_type_text(v->type) + ", which the input cannot take"
+                     : ", which the machine does not have") +
+                  "; the input reads as none");
+        });
+      }
+    }
+  }
+}
+
+void StateMachine::request_passes(bool late_frame, bool fixed_step) {
+  late_requested_ |= late_frame;
+  fixed_requested_ |= fixed_step;
+}
+
+void StateMachine::start() {
+  if (started_ || busy_ || !is_alive()) return;
+  Scene::DeferFrees keep(scene());
+  started_ = true;
+  late_requested_ = fixed_requested_ = false;
+  current_ = pending_ = nullptr;
+  bind();
+  busy_ = true;
+  for (std::size_t i = 0; i < states_.size(); ++i) {
+    State& s = *states_[i];
+    for (std::size_t k = 0; k < s.actions_.size(); ++k) {
+      s.actions_[k]->preprocess();
+      if (!is_alive()) return;
+    }
+  }
+  busy_ = false;
+  if (states_.empty()) return;
+  State* first = find_state(start_);
+  if (first == nullptr) {
+    scene().log().once(LogLevel::Error, this,
+                       display_name() + ": " +
+                           (start_.empty() ? std::string("no start state is set")
+                                           : "the start state " + in_quotes(start_) +
+                                                 " is not one of its states") +
+                           "; the machine does nothing");
+    return;
+  }
+  pending_ = first;
+  pending_event_.clear();
+  take_transitions();
+}
+
+State* StateMachine::transition_for(const State& from, std::string_view event) const {
+  const auto find = [&](const std::vector<Transition>& list) -> const Transition* {
+    for (const Transition& t : list) {
+      if (t.event == event) return &t;
+    }
+    return nullptr;
+  };
+  const Transition* t = find(from.transitions_);
+  if (t == nullptr) t = find(global_transitions_);
+  if (t == nullptr) return nullptr;
+  State* to = find_state(t->target);
+  if (to == nullptr) {
+    // Only a machine made in code gets here: scene files are checked when they load.
+    scene().log().once(LogLevel::Error, this,
+                       display_name() + ": the transition on " + in_quotes(event) +
+                           " names the state " + in_quotes(t->target) +
+                           ", which the machine does not have");
+  }
+  return to;
+}
+
+void StateMachine::send_event(const std::string& event) {
+  if (event.empty() || !is_alive()) return;  // an unset event does nothing
+  if (!is_active_and_enabled()) {
+    write_log(LogLevel::Info, "event " + in_quotes(event) + " ignored: the machine is not active");
+    return;
+  }
+  Scene::DeferFrees keep(scene());
+  if (!started_) {
+    start();
+    if (!is_alive() || !is_active_and_enabled()) return;
+  }
+  if (current_ == nullptr) {
+    write_log(LogLevel::Info, "event " + in_quotes(event) + " ignored: no state is entered yet");
+    return;
+  }
+  if (pending_ != nullptr) {
+    write_log(LogLevel::Info, "event " + in_quotes(event) + " dropped: already leaving " +
+                                  in_quotes(current_->name_) + " for " +
+                                  in_quotes(pending_->name_));
+    return;
+  }
+  State* to = transition_for(*current_, event);
+  if (to == nullptr) {
+    write_log(LogLevel::Info, "event " + in_quotes(event) + " has no transition from " +
+                                  in_quotes(current_->name_));
+    return;
+  }
+  pending_ = to;
+  pending_event_ = event;
+  // During a pass the transition waits for the action that sent the event to return.
+  if (!busy_) take_transitions();
+}
+
+void StateMachine::take_transitions() {
+  while (pending_ != nullptr && is_alive()) {
+    if (!is_active_and_enabled()) {
+      write_log(LogLevel::Info, "the transition to " + in_quotes(pending_->name_) +
+                                    " is not taken: the machine was switched off");
+      pending_ = nullptr;
+      pending_event_.clear();
+      return;
+    }
+    const long frame = scene().time().frame;
+    if (frame != count_frame_) {
+      count_frame_ = frame;
+      frame_transitions_ = 0;
+      frame_states_.clear();
+    }
+    if (frame_transitions_ >= kMaxTransitionsPerFrame) {
+      std::string loop;
+      for (const std::string& s : frame_states_) loop += (loop.empty() ? "" : ", ") + in_quotes(s);
+      const std::string text = display_name() + ": " + std::to_string(kMaxTransitionsPerFrame) +
+                               " transitions in one frame; the loop through " + loop +
+                               " is cut and the machine stays in " + in_quotes(current_->name_);
+      scene().log().once(LogLevel::Warning, this, text);
+      write_log(LogLevel::Error, text);
+      pending_ = nullptr;
+      pending_event_.clear();
+      return;
+    }
+    ++frame_transitions_;
+    State* to = pending_;
+    const std::string event = std::move(pending_event_);
+    pending_ = nullptr;
+    pending_event_.clear();
+    const State* from = current_;
+    if (!event.empty()) ++transitions_taken_;
+    if (std::find(frame_states_.begin(), frame_states_.end(), to->name_) == frame_states_.end()) {
+      frame_states_.push_back(to->name_);
+    }
+    current_ = to;
+    for (const auto& a : to->actions_) a->finished_ = false;
+    to->finished_sent_ = false;
+    if (logging_) {
+      write_log(LogLevel::Info, from == nullptr
+                                    ? "entered " + in_quotes(to->name_) + " (start)"
+                                    : in_quotes(from->name_) + " -> " + in_quotes(to->name_) +
+                                          " on " + in_quotes(event));
+    }
+    run_pass(Pass::Enter);
+  }
+}
+
+void StateMachine::run_pass(Pass pass) {
+  State* s = current_;
+  if (s == nullptr || pending_ != nullptr) return;
+  busy_ = true;
+  for (std::size_t i = 0; i < s->actions_.size(); ++i) {
+    StateAction& a = *s->actions_[i];
+    if (a.finished_) continue;
+    switch (pass) {
+      case Pass::Enter:
+        a.on_enter();
+        break;
+      case Pass::Frame:
+        a.on_frame();
+        break;
+      case Pass::LateFrame:
+        a.on_late_frame();
+        break;
+      case Pass::FixedStep:
+        a.on_fixed_step();
+        break;
+    }
+    if (!is_alive()) return;
+    // A transition waits, or the machine was switched off: the rest of the state waits too.
+    if (pending_ != nullptr || !is_active_and_enabled()) break;
+  }
+  busy_ = false;
+  if (pending_ == nullptr && current_ == s && !s->finished_sent_ && is_active_and_enabled() &&
+      all_finished(*s)) {
+    s->finished_sent_ = true;
+    if (State* to = transition_for(*s, kFinishedEvent)) {
+      pending_ = to;
+      pending_event_ = kFinishedEvent;
+    }
+  }
+}
+
+// [SECTION] Call points
+
+void StateMachine::on_start() { start(); }
+
+void StateMachine::on_frame() {
+  Scene::DeferFrees keep(scene());
+  if (!started_) start();
+  if (!is_alive()) return;
+  run_pass(Pass::Frame);
+  take_transitions();
+}
+
+void StateMachine::on_late_frame() {
+  if (!started_ || !late_requested_) return;
+  Scene::DeferFrees keep(scene());
+  run_pass(Pass::LateFrame);
+  take_transitions();
+}
+
+void StateMachine::on_fixed_step() {
+  if (!started_ || !fixed_requested_) return;
+  Scene::DeferFrees keep(scene());
+  run_pass(Pass::FixedStep);
+  take_transitions();
+}
+
+void StateMachine::write_log(LogLevel level, std::string_view text) {
+  if (!logging_ || !is_alive()) return;
+  MachineLogEntry e;
+  e.frame = scene().time().frame;
+  e.time = scene().time().since_load;
+  e.state = current_state_name();
+  e.level = level;
+  e.text = std::string(text);
+  log_.push_back(std::move(e));
+  ++log_written_;
+  if (log_.size() > kMachineLogKept) log_.pop_front();
+}
+
+void StateMachine::on_validate() {
+  bind();
+  Log& log = scene().log();
+  if (states_.empty()) {
+    log.warning(display_name() + ": the state machine has no states; it does nothing", this);
+    return;
+  }
+  // The events that some transition takes, for the events that actions send.
+  std::vector<std::string> taken = {kFinishedEvent};
+  for (const auto& s : states_) {
+    for (const Transition& t : s->transitions_) taken.push_back(t.event);
+  }
+  for (const Transition& t : global_transitions_) taken.push_back(t.event);
+  for (const auto& s : states_) {
+    for (const auto& a : s->actions_) {
+      const std::string where =
+          std::string(a->type_name()) + " in state " + in_quotes(s->name_) + ": ";
+      const std::string problem = a->error_check();
+      if (!problem.empty()) log.write(LogLevel::Error, where + problem, this, a->source_);
+      if (a->type_ == nullptr) continue;
+      for (const InputInfo& in : a->type_->inputs) {
+        if (in.type.kind != FieldKind::Event || !in.get) continue;
+        const FieldValue value = in.get(*a);
+        const auto* event = value.get_if<std::string>();
+        if (event == nullptr || event->empty()) continue;
+        if (std::find(taken.begin(), taken.end(), *event) != taken.end()) continue;
+        log.write(LogLevel::Warning,
+                  where + in.name + " sends " + in_quotes(*event) + ", which no transition takes" +
+                      did_you_mean(*event, taken),
+                  this, a->source_);
+      }
+    }
+  }
+}
+
+}  // namespace p2d
