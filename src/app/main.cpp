@@ -106,7 +106,10 @@ int run_player(int argc, char** argv) {
     if (*seed_opt) run.seed = seed;
     run.progress = true;
     const RunResult r = run_headless(run, registry, std::cerr);
-    if (r.status != 2) std::printf("%s: %s\n", run.scene.c_str(), r.summary.c_str());
+    if (r.status != 2) {
+      std::printf("%s: %s\n", run.scene.c_str(), r.summary.c_str());
+      for (const std::string& line : r.machine_logs) std::printf("  %s\n", line.c_str());
+    }
     return r.status;
   }
   if (*play_cmd) return play_scene(play, registry, std::cerr);

@@ -5,6 +5,7 @@
 #include "platform/physics/rigid_body_2d.h"
 #include "platform/render/animation.h"
 #include "platform/render/ui_button.h"
+#include "platform/state/state_machine.h"
 #include "rays/active_object.h"
 #include "rays/laser.h"
 #include "rays/reflection.h"
@@ -32,6 +33,7 @@ enum Tally {
   kTargetsUnlit,     // ... and stopped
   kPicks,            // the depth-sorted pick found a sprite
   kClicks,           // UI button clicks
+  kTransitions,      // state machine transitions taken by events
   kTallies
 };
 
@@ -47,6 +49,7 @@ constexpr Noun kTallyNouns[kTallies] = {
     {"throws", "throw", false},         {"rays switched on", "ray switched on", false},
     {"target lit", "target lit", true}, {"target unlit", "target unlit", true},
     {"picks", "pick", false},           {"clicks", "click", false},
+    {"transitions", "transition", false},
 };
 
 // The reaction clips that scenes name, as a designer says what they show.
@@ -176,6 +179,11 @@ void OutcomeWatcher::after_frame(Scene& scene) {
       }
     }
     s.count = static_cast<long>(played.size());
+  }
+  for (StateMachine* m : scene.find_components<StateMachine>()) {
+    Seen& s = seen(m, false);
+    totals_[kTransitions] += m->transition_count() - s.count;
+    s.count = m->transition_count();
   }
   hook_calls_ += static_cast<long>(scene.hook_calls().size());
   count_log(scene);

@@ -1,5 +1,6 @@
 // What a run did, as counts: drags and jump-backs, throws, rays switched on and targets lit, laser
-// legs and receiver hits, doors opened, button clicks, bodies at rest, the input given, warnings.
+// legs and receiver hits, doors opened, button clicks, state machine transitions, bodies at rest,
+// the input given, warnings.
 // `puzzle2d run` prints them, the demo table shows them, and tests compare them. The counts come
 // from the state of the scene's components, watched after every frame, and from the scene's log.
 #pragma once

@@ -5,11 +5,13 @@
 #include "platform/io/scene_file.h"
 #include "platform/painter/gif_writer.h"
 #include "platform/painter/painter.h"
+#include "platform/state/state_machine.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <unistd.h>
 
 namespace p2d::app {
@@ -37,6 +39,30 @@ class RunFrameInput final : public InputSource {
   InputScript* script_;
   const long* run_frame_;
 };
+
+// The own logs of the machines that keep one, for each scene of the run before it goes (a reload)
+// and for the last one.
+void collect_machine_logs(Scene& scene, std::vector<std::string>& logs) {
+  constexpr std::size_t kShown = 40;
+  for (StateMachine* m : scene.find_components<StateMachine>()) {
+    if (!m->logging() || m->log_written() == 0) continue;
+    const auto& entries = m->log_entries();
+    std::ostringstream head;
+    head << m->display_name() << " log, " << m->log_written()
+         << (m->log_written() == 1 ? " entry" : " entries");
+    if (entries.size() > kShown) head << " (the last " << kShown << ")";
+    head << ":";
+    logs.push_back(head.str());
+    for (std::size_t i = entries.size() > kShown ? entries.size() - kShown : 0; i < entries.size();
+         ++i) {
+      const MachineLogEntry& e = entries[i];
+      std::ostringstream line;
+      line << "  frame " << e.frame << " at " << e.time << " s, " << e.state << ": "
+           << (e.level == LogLevel::Info ? "" : std::string(to_string(e.level)) + ": ") << e.text;
+      logs.push_back(line.str());
+    }
+  }
+}
 
 }  // namespace
 
@@ -148,6 +174,7 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
       SceneLoad again = load_scene(o.scene, registry);
       if (!again) return bad_file(again.errors);
       again.scene->input().continue_from(scene->input());
+      collect_machine_logs(*scene, result.machine_logs);
       scene = std::move(again.scene);
       prepare(*scene);
       watcher.add_reload();
@@ -164,6 +191,7 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
   watcher.add_input(input.presses, input.keys);
   result.frames = frames;
   result.outcome = watcher.finish(*scene);
+  collect_machine_logs(*scene, result.machine_logs);
   result.summary = std::to_string(frames) + (frames == 1 ? " frame" : " frames");
   if (const std::string what = result.outcome.text(); !what.empty()) result.summary += "; " + what;
   result.trace_hash = hash.value();

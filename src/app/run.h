@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace p2d::app {
 
@@ -43,6 +44,9 @@ struct RunResult {
   Outcome outcome;               // what happened, as counts
   std::string summary;           // one line: the frames run, then the outcome's text
   std::uint64_t trace_hash = 0;  // with `hash`: the TraceHash of every frame
+  // The own logs of the state machines that keep one, as `puzzle2d run` prints them under the
+  // summary: a heading per machine, then its entries (the latest ones of a long log).
+  std::vector<std::string> machine_logs;
 };
 
 RunResult run_headless(const RunOptions& options, const Registry& registry, std::ostream& err);

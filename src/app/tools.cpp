@@ -4,12 +4,16 @@
 #include "platform/core/text_file.h"
 #include "platform/io/scene_file.h"
 #include "platform/io/value_codecs.h"
+#include "platform/state/action_type.h"
+#include "platform/state/state_data.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
+#include <unistd.h>
 
 namespace p2d::app {
 
@@ -55,11 +59,18 @@ int validate_file(const std::string& file, const Registry& registry, std::ostrea
   }
   r.scene->validate_all();
   int problems = 0;
+  // Markup in log texts (<b>, <color=...>) shows as terminal styles on a terminal.
+  const bool styled = &err == &std::cerr && isatty(STDERR_FILENO);
   for (const LogEntry& e : r.scene->log().entries()) {
     if (e.level == LogLevel::Info) continue;
     ++problems;
-    err << file << ": " << (e.context.empty() ? "/" : e.context) << ": " << to_string(e.level)
-        << ": " << e.text << "\n";
+    // A problem with a place in the file (a state action's check) is shown at that place.
+    if (!e.source.empty()) {
+      err << e.source;
+    } else {
+      err << file << ": " << (e.context.empty() ? "/" : e.context);
+    }
+    err << ": " << to_string(e.level) << ": " << terminal_text(e.text, styled) << "\n";
   }
   if (problems > 0) return 1;
   out << file << ": ok\n";
@@ -114,23 +125,20 @@ int validate_scenes(const std::vector<std::string>& args, const Registry& regist
 
 namespace {
 
-void describe(const TypeInfo& t, const Registry& reg, std::ostream& out) {
-  out << t.name;
-  if (!t.menu_path.empty()) out << "  (menu: " << t.menu_path << ")";
-  if (t.is_abstract) out << "  (a kind, not added itself)";
-  out << "\n";
-  if (!t.summary.empty()) out << "  " << t.summary << "\n";
-  if (!t.base_name.empty()) out << "  kind of: " << t.base_name << "\n";
-  if (!t.required.empty()) {
-    out << "  adds with it:";
-    for (const auto& r : t.required) out << " " << r;
-    out << "\n";
-  }
-  if (t.runs_in_editor) out << "  runs in the editor too\n";
-  const ojson defaults = type_defaults(reg, t);
-  const auto fields = reg.all_fields(t);
-  if (!fields.empty()) out << "  fields:\n";
-  for (const FieldInfo* f : fields) {
+// A curve held by a value (a curve, or an input's literal curve), for its sketch.
+const Curve* curve_in(const FieldValue& v) {
+  if (const Curve* c = v.get_if<Curve>()) return c;
+  const auto* p = v.get_if<std::shared_ptr<const StructuredValue>>();
+  const auto* ref = p && *p ? dynamic_cast<const VarRefData*>(p->get()) : nullptr;
+  return ref ? ref->literal.get_if<Curve>() : nullptr;
+}
+
+// The fields (or inputs) of a type with their kinds, defaults, ranges and tooltips; a default
+// that is a curve is drawn under it.
+template <class Target>
+void describe_fields(const std::vector<const FieldOf<Target>*>& fields, const ojson& defaults,
+                     const Target* fresh, const Registry& reg, std::ostream& out) {
+  for (const FieldOf<Target>* f : fields) {
     if (f->blank_line_before) out << "\n";
     if (f->gap_before > 0) out << "    (gap of " << f->gap_before << ")\n";
     if (!f->header.empty()) out << "    [" << f->header << "]\n";
@@ -154,7 +162,42 @@ void describe(const TypeInfo& t, const Registry& reg, std::ostream& out) {
     if (f->hidden) out << "  hidden";
     out << "\n";
     if (!f->tooltip.empty()) out << "      \"" << f->tooltip << "\"\n";
+    if (fresh != nullptr && f->get) {
+      const FieldValue v = f->get(*fresh);
+      if (const Curve* c = curve_in(v); c != nullptr && !c->empty()) {
+        for (const std::string& row : sketch_curve(*c)) out << "      " << row << "\n";
+      }
+    }
   }
+}
+
+void describe_action(const ActionTypeInfo& t, const Registry& reg, std::ostream& out) {
+  out << t.name << "  (state action";
+  if (!t.menu_path.empty()) out << "; menu: " << t.menu_path;
+  out << ")\n";
+  if (!t.summary.empty()) out << "  " << t.summary << "\n";
+  const auto fresh = t.create_reset();
+  if (!t.inputs.empty()) out << "  inputs:\n";
+  describe_fields(field_pointers(t.inputs), action_defaults(reg, t), fresh.get(), reg, out);
+}
+
+void describe(const TypeInfo& t, const Registry& reg, std::ostream& out) {
+  out << t.name;
+  if (!t.menu_path.empty()) out << "  (menu: " << t.menu_path << ")";
+  if (t.is_abstract) out << "  (a kind, not added itself)";
+  out << "\n";
+  if (!t.summary.empty()) out << "  " << t.summary << "\n";
+  if (!t.base_name.empty()) out << "  kind of: " << t.base_name << "\n";
+  if (!t.required.empty()) {
+    out << "  adds with it:";
+    for (const auto& r : t.required) out << " " << r;
+    out << "\n";
+  }
+  if (t.runs_in_editor) out << "  runs in the editor too\n";
+  const ojson defaults = type_defaults(reg, t);
+  const auto fields = reg.all_fields(t);
+  if (!fields.empty()) out << "  fields:\n";
+  describe_fields(fields, defaults, static_cast<const Component*>(nullptr), reg, out);
   bool any_op = false;
   for (const OperationInfo& o : t.operations) {
     if (!o.is_public) continue;
@@ -169,16 +212,20 @@ void describe(const TypeInfo& t, const Registry& reg, std::ostream& out) {
 int describe_components(const std::string& type, const Registry& registry, std::ostream& out,
                         std::ostream& err) {
   if (!type.empty()) {
-    const TypeInfo* t = registry.find(type);
-    if (t == nullptr) {
-      err << "puzzle2d: no component type '" << type << "'";
-      const std::string near = registry.nearest_name(type);
-      if (!near.empty()) err << " (did you mean '" << near << "'?)";
-      err << "\n";
-      return 2;
+    if (const TypeInfo* t = registry.find(type)) {
+      describe(*t, registry, out);
+      return 0;
     }
-    describe(*t, registry, out);
-    return 0;
+    if (const ActionTypeInfo* a = registry.find_action(type)) {
+      describe_action(*a, registry, out);
+      return 0;
+    }
+    std::vector<std::string> names;
+    for (const auto& t : registry.types()) names.push_back(t->name);
+    for (const auto& a : registry.action_types()) names.push_back(a->name);
+    err << "puzzle2d: no component type or state action '" << type << "'"
+        << did_you_mean(type, names) << "\n";
+    return 2;
   }
   std::vector<const TypeInfo*> types;
   for (const auto& t : registry.types()) types.push_back(t.get());
@@ -186,6 +233,15 @@ int describe_components(const std::string& type, const Registry& registry, std::
             [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
   for (const TypeInfo* t : types) {
     describe(*t, registry, out);
+    out << "\n";
+  }
+  std::vector<const ActionTypeInfo*> actions;
+  for (const auto& a : registry.action_types()) actions.push_back(a.get());
+  std::sort(actions.begin(), actions.end(),
+            [](const ActionTypeInfo* a, const ActionTypeInfo* b) { return a->name < b->name; });
+  if (!actions.empty()) out << "State actions (the actions of StateMachine states):\n\n";
+  for (const ActionTypeInfo* a : actions) {
+    describe_action(*a, registry, out);
     out << "\n";
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/state/state_machine.h"
 
 #include <cerrno>
 #include <charconv>
@@ -167,6 +168,46 @@ std::string TraceWriter::frame_line(Scene& scene, long frame, double time, std::
     out += ",\"operation\":";
     str(out, h.operation);
     out += '}';
+  }
+  // Each machine's state after the frame and the entries its own log recorded in the frame.
+  out += "],\"machines\":[";
+  first = true;
+  const long scene_frame = scene.time().frame - 1;
+  for (StateMachine* m : scene.find_components<StateMachine>()) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"path\":";
+    str(out, m->object().path());
+    out += ",\"name\":";
+    str(out, m->display_name());
+    out += ",\"state\":";
+    if (m->current_state() != nullptr) {
+      str(out, m->current_state_name());
+    } else {
+      out += "null";
+    }
+    out += ",\"transitions\":";
+    out += std::to_string(m->transition_count());
+    out += ",\"log\":[";
+    bool first_entry = true;
+    for (const MachineLogEntry& e : m->log_entries()) {
+      if (e.frame != scene_frame) continue;
+      if (!first_entry) out += ',';
+      first_entry = false;
+      out += "{\"frame\":";
+      out += std::to_string(e.frame);
+      out += ",\"time\":";
+      r = std::to_chars(buf, buf + sizeof buf, e.time);
+      out.append(buf, r.ptr);
+      out += ",\"state\":";
+      str(out, e.state);
+      out += ",\"level\":";
+      str(out, to_string(e.level));
+      out += ",\"text\":";
+      str(out, e.text);
+      out += '}';
+    }
+    out += "]}";
   }
   out += "]}";
   return out;
