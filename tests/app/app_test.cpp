@@ -98,7 +98,13 @@ TEST(Cli, ExitCodesAndMessages) {
       {"validate " + kFixtures + "broken.json " + tiny, 2, "broken.json:5"},
       {"bake " + tiny + " --out " + out.string(), 0, "written to " + out.string()},
       {"bake " + kFixtures + "missing.json", 2, "missing.json"},
+      // A state action's editor check, at the action's place in the file.
+      {"validate " + kFixtures + "machine_checks.json", 1,
+       kFixtures + "machine_checks.json:10:12: /objects/0/components/0/states/0/actions/1: error: "
+                   "SendEvent in state 'intro': sendEvent is not set"},
       {"components RigidBody2D", 0, "gravity_scale"},
+      {"components Wait", 0, "finishEvent  StateEvent"},
+      {"components", 0, "State actions"},
       {"components RigidBody", 2, "RigidBody2D"},  // the nearest name
       {"demo --scenes " + kFixtures + "missing --out " + out.string(), 2, "missing"},
   };
@@ -288,6 +294,42 @@ TEST(Run, AfterAReloadThePointerStaysWhereItWas) {
   EXPECT_EQ(r.outcome.count("reloads"), 1);
   EXPECT_EQ(after_reload, 6);
   fs::remove_all(dir);
+}
+
+// The level-flow demo: its machine goes through its states as the input script drives it, the
+// trace shows the state in every frame, and two runs give the same trace.
+TEST(Run, FlowDemoMachineFollowsTheScriptAndRepeats) {
+  const fs::path out = temp_dir("flow");
+  RunOptions o;
+  o.scene = std::string(P2D_SOURCE_DIR) + "/scenes/flow.json";
+  o.input = std::string(P2D_SOURCE_DIR) + "/scenes/flow.input.json";
+  o.trace = (out / "a.jsonl").string();
+  std::ostringstream err;
+  const RunResult first = run_headless(o, player_registry(), err);
+  ASSERT_EQ(first.status, 0) << err.str();
+  o.trace = (out / "b.jsonl").string();
+  const RunResult second = run_headless(o, player_registry(), err);
+  ASSERT_EQ(second.status, 0) << err.str();
+  const std::string a = read_file(out / "a.jsonl");
+  EXPECT_EQ(a, read_file(out / "b.jsonl"));
+  EXPECT_NE(first.summary.find("8 transitions"), std::string::npos) << first.summary;
+  ASSERT_FALSE(first.machine_logs.empty());
+  EXPECT_EQ(first.machine_logs.front(), "flow log, 11 entries:");
+
+  // The states in the order the trace shows them, each once where it begins.
+  std::vector<std::string> states;
+  std::istringstream lines(a);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto j = nlohmann::json::parse(line);
+    ASSERT_EQ(j["machines"].size(), 1u);
+    const std::string state = j["machines"][0]["state"];
+    if (states.empty() || states.back() != state) states.push_back(state);
+  }
+  // "restart" is entered and left in one frame, so no frame ends in it.
+  EXPECT_EQ(states, (std::vector<std::string>{"intro", "waiting", "rolling", "won", "intro",
+                                              "waiting", "rolling", "won"}));
+  fs::remove_all(out);
 }
 
 TEST(InputScript, DamagedScriptsLoadOrFailCleanly) {

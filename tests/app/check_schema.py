@@ -42,6 +42,9 @@ def main():
         "/objects/0/components/0/mass": "heavy",
         "/objects/0/components/0/body_type": "Floating",
         "/objects/0/components/1": "radios",
+        # A state action's input and an input that its type does not have.
+        "/objects/1/components/0/states/0/actions/0/time": "long",
+        "/objects/1/components/0/states/0/actions/1": "tme",
     }
     for where, word in expected.items():
         if where not in found or word not in found[where]:

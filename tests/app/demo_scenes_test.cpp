@@ -18,6 +18,8 @@
 #include "platform/render/animation.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
+#include "platform/render/ui_button.h"
+#include "platform/state/state_machine.h"
 #include "rays/reflection.h"
 #include "throw/line_trajectory.h"
 #include "throw/throw_object.h"
@@ -176,6 +178,33 @@ const std::vector<DemoScene>& demo_table() {
        },
        0xc97062e1b4c46c80ull},
       {"falling", {{"at rest", 3}, {"moving", 2}}, nullptr, nullptr, 0x0d06eab16d3427a0ull},
+      {"flow",
+       // Space drops the ball, which rolls into the goal; the restart button's click sends the
+       // machine "restart", which resets the ball; a click drops it again and it scores again.
+       {{"clicks", 1},
+        {"transitions", 8},
+        {"reset", 1},
+        {"moving", 1},
+        {"presses", 2},
+        {"keys", 1},
+        {"hook calls", 1}},
+       [](Scene& s, long frame, Notes& n) {
+         const std::string state = get<StateMachine>(s, "level").current_state_name();
+         // The label shows the state in every frame.
+         EXPECT_EQ(get<TextLabel>(s, "state label").text(), "state: " + state) << frame;
+         if (state == "won" && n.count("first win") == 0)
+           n["first win"] = static_cast<float>(frame);
+       },
+       [](Scene& s, const Notes& n) {
+         EXPECT_EQ(n.at("first win"), 272);
+         const StateMachine& m = get<StateMachine>(s, "level");
+         EXPECT_EQ(m.current_state_name(), "won");
+         EXPECT_EQ(get<TextLabel>(s, "title").text(), "Goal! You win");
+         EXPECT_TRUE(s.find("restart button")->active_self());
+         EXPECT_TRUE(*m.variable("won")->value.get_if<bool>());
+         EXPECT_EQ(m.log_written(), 11);
+       },
+       0x5c871c0b6470086full},
       {"laser",
        // The preview's last pass: both mirrors, the splitter's two ways, the receiver twice.
        {{"laser legs", 5}, {"mirror hits", 2}, {"splits", 1}, {"receiver hits", 2}},

@@ -30,13 +30,7 @@ void load_and_run(const std::string& text, const Registry& registry, const std::
   for (int i = 0; i < 5; ++i) r.scene->frame(1.0f / 60);
 }
 
-TEST(DamagedSceneFiles, LoadOrFailCleanly) {
-  Registry registry;
-  register_engine_types(registry);
-  registry.finish();
-  const std::string scene = read(std::string(P2D_SOURCE_DIR) + "/scenes/falling.json");
-  ASSERT_FALSE(scene.empty());
-
+void damage(const std::string& scene, const Registry& registry) {
   // Every cut of the file, in steps small enough to land inside keys, numbers and strings.
   for (std::size_t n = 0; n < scene.size(); n += 11) {
     load_and_run(scene.substr(0, n), registry, "cut at " + std::to_string(n));
@@ -52,6 +46,19 @@ TEST(DamagedSceneFiles, LoadOrFailCleanly) {
     const char c = replacements[(state >> 20) % sizeof replacements];
     damaged[at] = c;
     load_and_run(damaged, registry, "byte " + std::to_string(at) + " set to '" + c + "'");
+  }
+}
+
+TEST(DamagedSceneFiles, LoadOrFailCleanly) {
+  Registry registry;
+  register_engine_types(registry);
+  registry.finish();
+  // A scene of bodies, and one of a state machine, whose nested values have codecs of their own.
+  for (const char* name : {"falling.json", "flow.json"}) {
+    SCOPED_TRACE(name);
+    const std::string scene = read(std::string(P2D_SOURCE_DIR) + "/scenes/" + name);
+    ASSERT_FALSE(scene.empty());
+    damage(scene, registry);
   }
 }
 
