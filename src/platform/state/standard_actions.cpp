@@ -178,16 +178,23 @@ std::string PlayAnimationAction::error_check() const {
 }
 
 void SetTextAction::on_enter() {
+  warned_ = false;
   apply();
   if (!everyFrame) finish();
 }
 
 bool SetTextAction::apply() {
-  SceneObject* o = target_or_log(*this, gameObject);
-  if (o == nullptr) return false;
-  TextLabel* label = o->get_component<TextLabel>();
+  SceneObject* o = resolve(gameObject);
+  TextLabel* label = o ? o->get_component<TextLabel>() : nullptr;
   if (label == nullptr) {
-    log_error("SetText: " + in_quotes(o->path()) + " has no TextLabel");
+    if (!warned_) {
+      if (o == nullptr) {
+        target_or_log(*this, gameObject);
+      } else {
+        log_error("SetText: " + in_quotes(o->path()) + " has no TextLabel");
+      }
+    }
+    warned_ = true;
     return false;
   }
   label->set_text(text.get());
@@ -374,7 +381,8 @@ void register_standard_actions(Registry& r) {
   text.field("text", &SetTextAction::text)
       .describe("the text shown")
       .field("everyFrame", &SetTextAction::everyFrame)
-      .describe("true: set it again in every frame (for a text from a variable); false: once");
+      .describe("true: set it again in every frame (for a text from a variable); false: once")
+      .working("warned", "whether a missing target or label was logged since the entry");
 
   r.add_action<LogAction>("Log")
       .menu("Debug/Log")

@@ -165,6 +165,7 @@ class SetTextAction final : public StateAction {
 
  private:
   bool apply();
+  bool warned_ = false;  // a missing target or label is logged once per entry
 };
 
 // "Log": writes `text` to the machine's own log (recorded while its logging is on); finishes.
