@@ -14,7 +14,8 @@ import sys
 # Largest acceptable layer/raw ratio per group; groups without one are informative only.
 TARGETS = {"Query": 1.10, "Frame": 1.15}
 # Work units in one benchmark iteration, for the per-unit times printed.
-UNITS = {"Query": (1024, "ray"), "Frame": (1, "step"), "FrameAtRest": (1, "step")}
+UNITS = {"Query": (1024, "ray"), "Frame": (1, "step"), "FrameAtRest": (1, "step"),
+         "Actions": (2000, "action")}
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 

@@ -301,8 +301,13 @@ State* StateMachine::transition_for(const State& from, std::string_view event) c
 
 void StateMachine::send_event(const std::string& event) {
   if (event.empty() || !is_alive()) return;  // an unset event does nothing
+  // Log lines are made only while the machine keeps its log: some flows send an event in every
+  // frame (a comparison every frame), and an ignored event then costs nothing.
+  const auto note = [&](const char* what, const std::string& rest) {
+    if (logging_) write_log(LogLevel::Info, "event " + in_quotes(event) + what + rest);
+  };
   if (!is_active_and_enabled()) {
-    write_log(LogLevel::Info, "event " + in_quotes(event) + " ignored: the machine is not active");
+    note(" ignored: the machine is not active", "");
     return;
   }
   Scene::DeferFrees keep(scene());
@@ -311,19 +316,17 @@ void StateMachine::send_event(const std::string& event) {
     if (!is_alive() || !is_active_and_enabled()) return;
   }
   if (current_ == nullptr) {
-    write_log(LogLevel::Info, "event " + in_quotes(event) + " ignored: no state is entered yet");
+    note(" ignored: no state is entered yet", "");
     return;
   }
   if (pending_ != nullptr) {
-    write_log(LogLevel::Info, "event " + in_quotes(event) + " dropped: already leaving " +
-                                  in_quotes(current_->name_) + " for " +
-                                  in_quotes(pending_->name_));
+    note(" dropped: already leaving ",
+         logging_ ? in_quotes(current_->name_) + " for " + in_quotes(pending_->name_) : "");
     return;
   }
   State* to = transition_for(*current_, event);
   if (to == nullptr) {
-    write_log(LogLevel::Info, "event " + in_quotes(event) + " has no transition from " +
-                                  in_quotes(current_->name_));
+    note(" has no transition from ", logging_ ? in_quotes(current_->name_) : "");
     return;
   }
   pending_ = to;
