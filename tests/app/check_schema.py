@@ -2,7 +2,9 @@
 valid draft 2020-12 schema, every demo scene passes it, and a file with bad fields gets errors
 that name those fields (the component's branch is chosen by its "type").
 
-usage: check_schema.py PUZZLE2D SCENES_DIR BAD_FIELDS_FILE
+Further files given after the bad one must pass as well (scenes that use every variable kind).
+
+usage: check_schema.py PUZZLE2D SCENES_DIR BAD_FIELDS_FILE [GOOD_FILE...]
 """
 import glob
 import json
@@ -14,6 +16,7 @@ from jsonschema import Draft202012Validator
 
 def main():
     exe, scenes, bad_file = sys.argv[1:4]
+    good_files = sys.argv[4:]
     schema = json.loads(subprocess.run([exe, "schema"], check=True, capture_output=True,
                                        text=True).stdout)
     Draft202012Validator.check_schema(schema)
@@ -21,7 +24,7 @@ def main():
     failures = []
 
     checked = 0
-    for path in sorted(glob.glob(scenes + "/**/*.json", recursive=True)):
+    for path in sorted(glob.glob(scenes + "/**/*.json", recursive=True)) + good_files:
         with open(path) as f:
             scene = json.load(f)
         if scene.get("format") != "puzzle2d-scene":

@@ -181,8 +181,11 @@ ojson value_by_kind_schema(const Registry& reg) {
   for (const auto& k : variable_kinds()) {
     FieldType t{k.kind};
     if (k.kind == FieldKind::List) t.element = std::make_shared<FieldType>(FieldKind::None);
-    ojson value =
-        k.kind == FieldKind::List ? ojson{{"type", "array"}} : codec_of(k.kind).schema(t, reg);
+    // An array's item kind and an enumeration's names stand beside the value, so these two are
+    // checked for their shape only.
+    ojson value = k.kind == FieldKind::List   ? ojson{{"type", "array"}}
+                  : k.kind == FieldKind::Enum ? ojson{{"type", {"string", "integer"}}}
+                                              : codec_of(k.kind).schema(t, reg);
     branches.push_back({{"if", {{"properties", {{"kind", {{"const", k.name}}}}}}},
                         {"then", {{"properties", {{"value", value}}}}}});
   }
