@@ -1,35 +1,106 @@
 // Benchmarks of the engine layer's physics against Box2D called directly on the same world.
 // Each figure comes in a pair, layer and raw, meant to be read as a ratio from one run:
-//   Query/Layer/N vs Query/Raw/N   first-hit ray queries on N static boxes (time per ray)
-//   Frame/Layer   vs Frame/Raw     one 0.02 s physics step with 500 falling boxes (time per step)
+//   Query/Layer/N/K vs Query/Raw/N/K   first-hit rays over N static boxes, K dense or spread
+//                                      (time per ray); Query/FileOrder/N/K casts the same rays
+//                                      into a Box2D world given the boxes in file order
+//   Trace/Layer     vs Trace/Raw       one 30-cast reflection trace (time per trace)
+//   Frame/Layer     vs Frame/Raw       one 0.02 s physics step with 500 falling boxes
+//   FrameAtRest/... and FrameAtRestListener/Layer: the same pile asleep, without and with a
+//                                      component on the floor that listens for stays
 // Both variants of a pair are checked once, outside the timed loops, to compute the same
-// results; a pair that disagrees is reported as an error instead of a figure.
-// See docs/benchmarks.md for how to run them and read the results.
+// results; a pair that disagrees is reported as an error instead of a figure. Every benchmark
+// also counts the heap allocations in its timed loop (the counting allocator below) and reports
+// them per unit of work. See docs/benchmarks.md for how to run them and read the results.
 #include "platform/core/math.h"
 #include "platform/physics/box2d_access.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body_2d.h"
+#include "platform/render/line_renderer.h"
+#include "platform/scene/registry.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
+#include "rays/rays_types.h"
+#include "rays/reflection.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+// [SECTION] Counting allocator
+// Every heap allocation of the process, the layer's and Box2D's alike (Box2D allocates with
+// malloc, not operator new, and libstdc++'s operator new calls malloc too): this binary's own
+// malloc family counts the call and hands it to the C library's. glibc exports its allocator
+// under the __libc_ names; elsewhere nothing is counted and the counters read -1.
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}  // namespace
+
+#ifdef __GLIBC__
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+
+void* malloc(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  void* p = memalign(alignment, size);
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void free(void* p) { __libc_free(p); }
+}
+constexpr bool kCountsAllocations = true;
+#else
+constexpr bool kCountsAllocations = false;
+#endif
 
 namespace {
 
 using p2d::Box2DAccess;
 using p2d::Vec2;
 using p2d::Vec3;
+
+std::uint64_t allocations() { return g_allocations.load(std::memory_order_relaxed); }
+
+// Allocations made while `state`'s loop ran, per `units` of work in one iteration.
+void report_allocations(benchmark::State& state, std::uint64_t before, std::uint64_t after,
+                        double units = 1) {
+  const double per_unit = kCountsAllocations ? static_cast<double>(after - before) /
+                                                   static_cast<double>(state.iterations()) / units
+                                             : -1;
+  state.counters["allocs"] = per_unit;
+}
 
 // SplitMix64: the same worlds and rays on every run and with every standard library.
 class Rng {
@@ -54,6 +125,18 @@ class Rng {
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same_bits(b2Vec2 a, b2Vec2 b) { return same_bits(a.x, b.x) && same_bits(a.y, b.y); }
 bool same_bits(Vec2 a, b2Vec2 b) { return same_bits(a.x, b.x) && same_bits(a.y, b.y); }
+bool same_bits(Vec2 a, Vec2 b) { return same_bits(a.x, b.x) && same_bits(a.y, b.y); }
+
+const p2d::Registry& bench_registry() {
+  static const p2d::Registry* r = [] {
+    auto* reg = new p2d::Registry();
+    p2d::register_engine_types(*reg);
+    p2d::rays::register_types(*reg);
+    reg->finish();
+    return reg;
+  }();
+  return *r;
+}
 
 // [SECTION] First-hit ray queries on static boxes
 
@@ -85,23 +168,29 @@ struct ClosestHit final : b2RayCastCallback {
 
 struct QueryWorld {
   p2d::Scene scene;
+  // The same boxes given to Box2D directly in the order of the scene's objects, one static body
+  // each, as the layer gave them before it sorted them: what the spatial order gains.
+  std::unique_ptr<b2World> file_order;
   std::vector<Ray> rays;
   int hits = 0;
-  std::string problem;  // empty when the layer and Box2D agree on every ray
+  std::string problem;  // empty when the layer and both Box2D worlds agree on every ray
 };
 
 // `boxes` static boxes (sizes 0.5 to 2, any rotation) over a square whose side grows with the
 // count, so that the density, and so the distance a ray travels before its hit, stays the same.
-// Rays start outside every box, point anywhere and are 10 to 60 units long.
-std::unique_ptr<QueryWorld> build_query_world(int boxes) {
+// Spread boxes cover a square 4 times as wide (a 16th of the density, as in a large level with
+// open space), with rays 4 times as long. Rays start outside every box and point anywhere.
+std::unique_ptr<QueryWorld> build_query_world(int boxes, bool spread) {
   auto w = std::make_unique<QueryWorld>();
-  Rng rng(0x5EED0000u + static_cast<std::uint64_t>(boxes));
-  const float side = 100.0f * std::sqrt(static_cast<float>(boxes) / 1000.0f);
+  Rng rng(0x5EED0000u + static_cast<std::uint64_t>(boxes) + (spread ? 0x100000u : 0u));
+  const float stretch = spread ? 4.0f : 1.0f;
+  const float side = stretch * 100.0f * std::sqrt(static_cast<float>(boxes) / 1000.0f);
   struct Disc {
     Vec2 centre;
     float radius;
   };
   std::vector<Disc> discs;
+  std::vector<p2d::BoxCollider2D*> colliders;
   w->scene.begin_loading();
   for (int i = 0; i < boxes; ++i) {
     const Vec2 pos{rng.uniform(0, side), rng.uniform(0, side)};
@@ -110,7 +199,8 @@ std::unique_ptr<QueryWorld> build_query_world(int boxes) {
     p2d::SceneObject& o = w->scene.create_object("box" + std::to_string(i));
     o.transform().set_position(Vec3(pos, 0));
     o.transform().set_euler_degrees({0, 0, angle});
-    o.add_component<p2d::BoxCollider2D>()->set_size(size);
+    colliders.push_back(o.add_component<p2d::BoxCollider2D>());
+    colliders.back()->set_size(size);
     discs.push_back({pos, 0.5f * size.length() + 0.01f});
   }
   w->scene.finish_loading();
@@ -125,7 +215,7 @@ std::unique_ptr<QueryWorld> build_query_world(int boxes) {
     }
     if (inside) continue;
     const float a = rng.uniform(0, 2 * p2d::kPi);
-    const float length = rng.uniform(10, 60);
+    const float length = stretch * rng.uniform(10, 60);
     Ray r{origin, {std::cos(a), std::sin(a)}, length, {}, {}};
     const Vec2 end = origin + r.direction.normalized() * length;
     r.p1 = {origin.x, origin.y};
@@ -133,21 +223,44 @@ std::unique_ptr<QueryWorld> build_query_world(int boxes) {
     w->rays.push_back(r);
   }
 
-  // Build the world, then check once that both ways give the same hit for every ray.
+  // Build the layer's world, then the file-order copy of its shapes (the same bits).
   p2d::Physics& physics = w->scene.physics();
   physics.sync();
+  w->file_order = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+  b2BodyDef ground;
+  ground.type = b2_staticBody;
+  w->file_order->CreateBody(&ground);
+  std::vector<const p2d::Collider2D*> file_collider;  // by fixture user data index
+  for (const p2d::BoxCollider2D* c : colliders) {
+    for (const b2Fixture* f : Box2DAccess::fixtures(*c)) {
+      const b2Body* body = f->GetBody();
+      b2BodyDef def;
+      def.type = b2_staticBody;
+      def.position = body->GetPosition();
+      def.angle = body->GetAngle();
+      b2FixtureDef fd;
+      fd.shape = f->GetShape();
+      fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
+      w->file_order->CreateBody(&def)->CreateFixture(&fd);
+    }
+  }
+
+  // Check once that the three ways give the same hit for every ray.
   for (std::size_t i = 0; i < w->rays.size() && w->problem.empty(); ++i) {
     const Ray& r = w->rays[i];
     const p2d::RayHit2D layer = physics.raycast(r.origin, r.direction, r.length);
-    ClosestHit raw;
+    ClosestHit raw, file;
     Box2DAccess::world(physics).RayCast(&raw, r.p1, r.p2);
-    const bool raw_hit = raw.fixture != nullptr;
-    if (static_cast<bool>(layer) != raw_hit) {
+    w->file_order->RayCast(&file, r.p1, r.p2);
+    if (static_cast<bool>(layer) != (raw.fixture != nullptr) ||
+        (raw.fixture != nullptr) != (file.fixture != nullptr)) {
       w->problem = "ray " + std::to_string(i) + ": hit and miss disagree";
-    } else if (raw_hit) {
+    } else if (raw.fixture != nullptr) {
       const p2d::Collider2D* raw_collider = Box2DAccess::collider(*raw.fixture);
-      if (layer.collider.get() != raw_collider || !same_bits(layer.point, raw.point) ||
-          !same_bits(layer.fraction, raw.fraction)) {
+      const p2d::Collider2D* file_collider_hit = Box2DAccess::collider(*file.fixture);
+      if (layer.collider.get() != raw_collider || raw_collider != file_collider_hit ||
+          !same_bits(layer.point, raw.point) || !same_bits(layer.fraction, raw.fraction) ||
+          !same_bits(raw.point, file.point)) {
         w->problem = "ray " + std::to_string(i) + ": hits disagree";
       }
       ++w->hits;
@@ -156,53 +269,169 @@ std::unique_ptr<QueryWorld> build_query_world(int boxes) {
   return w;
 }
 
-// Built once per box count and shared by both variants, so that they query the same world.
-QueryWorld& query_world(int boxes) {
-  static std::unique_ptr<QueryWorld> small, large;
-  std::unique_ptr<QueryWorld>& w = boxes == 1000 ? small : large;
-  if (!w) w = build_query_world(boxes);
+// Built once per kind of world and shared by the variants, so that they query the same world.
+QueryWorld& query_world(int boxes, bool spread) {
+  static std::unique_ptr<QueryWorld> worlds[2][2];
+  std::unique_ptr<QueryWorld>& w = worlds[boxes == 1000 ? 0 : 1][spread ? 1 : 0];
+  if (!w) w = build_query_world(boxes, spread);
   return *w;
 }
 
-void report_rays(benchmark::State& state, const QueryWorld& w) {
+void report_rays(benchmark::State& state, const QueryWorld& w, std::uint64_t allocs_before) {
+  const std::uint64_t allocs_after = allocations();
   const auto n = static_cast<double>(w.rays.size());
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(w.rays.size()));
   state.counters["per_ray"] = benchmark::Counter(
       n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["hit_share"] = static_cast<double>(w.hits) / n;
+  report_allocations(state, allocs_before, allocs_after, n);
 }
 
-void BM_QueryLayer(benchmark::State& state) {
-  QueryWorld& w = query_world(static_cast<int>(state.range(0)));
+enum class QueryKind { Layer, Raw, FileOrder };
+
+void BM_Query(benchmark::State& state, int boxes, bool spread, QueryKind kind) {
+  QueryWorld& w = query_world(boxes, spread);
   if (!w.problem.empty()) {
     state.SkipWithError(w.problem.c_str());
     return;
   }
   p2d::Physics& physics = w.scene.physics();
-  for (auto _ : state) {
-    for (const Ray& r : w.rays) {
-      p2d::RayHit2D hit = physics.raycast(r.origin, r.direction, r.length);
-      benchmark::DoNotOptimize(hit);
+  b2World& world = kind == QueryKind::FileOrder ? *w.file_order : Box2DAccess::world(physics);
+  const std::uint64_t before = allocations();
+  if (kind == QueryKind::Layer) {
+    for (auto _ : state) {
+      for (const Ray& r : w.rays) {
+        p2d::RayHit2D hit = physics.raycast(r.origin, r.direction, r.length);
+        benchmark::DoNotOptimize(hit);
+      }
+    }
+  } else {
+    for (auto _ : state) {
+      for (const Ray& r : w.rays) {
+        ClosestHit hit;
+        world.RayCast(&hit, r.p1, r.p2);
+        benchmark::DoNotOptimize(hit);
+      }
     }
   }
-  report_rays(state, w);
+  report_rays(state, w, before);
 }
 
-void BM_QueryRaw(benchmark::State& state) {
-  QueryWorld& w = query_world(static_cast<int>(state.range(0)));
+// [SECTION] A reflection trace of 30 casts
+// A tracer inside a closed box of mirrors with four slanted mirrors in it: each of its 30 casts
+// per step hits and reflects. The layer's figure is the tracer's whole fixed step (30 queries,
+// the hit store, the path and its line); the raw one makes the same 30 casts with Box2D's
+// closest-hit pattern and the same reflection arithmetic.
+
+constexpr int kMirrorLayer = 8;
+constexpr float kStopShort = 0.995f;  // as the tracer: each new origin stops short of the hit
+
+struct TraceWorld {
+  std::unique_ptr<p2d::Scene> scene;
+  p2d::rays::_2D_Reflection* tracer = nullptr;
+  Vec2 origin, direction;
+  std::string problem;
+};
+
+void add_mirror(p2d::Scene& scene, const std::string& name, Vec2 pos, float angle, Vec2 size) {
+  p2d::SceneObject& o = scene.create_object(name);
+  o.set_layer(kMirrorLayer);
+  o.transform().set_position(Vec3(pos, 0));
+  o.transform().set_euler_degrees({0, 0, angle});
+  o.add_component<p2d::BoxCollider2D>()->set_size(size);
+}
+
+// The raw trace: the points of the path, source first.
+void raw_trace(b2World& world, Vec2 origin, Vec2 direction, std::vector<Vec2>& points) {
+  points.clear();
+  points.push_back(origin);
+  for (int i = 0; i < p2d::rays::_2D_Reflection::max_rays; ++i) {
+    const Vec2 d = direction.normalized();
+    const Vec2 end = origin + d * p2d::kMaxRayLength;
+    ClosestHit hit;
+    world.RayCast(&hit, {origin.x, origin.y}, {end.x, end.y});
+    if (hit.fixture == nullptr) break;
+    Vec2 normal{hit.normal.x, hit.normal.y};
+    if (p2d::dot(normal, d) > 0) normal = -normal;
+    origin = p2d::lerp(origin, Vec2{hit.point.x, hit.point.y}, kStopShort);
+    points.push_back(origin);
+    direction = p2d::reflect(direction, normal);
+  }
+}
+
+TraceWorld& trace_world() {
+  static TraceWorld w = [] {
+    TraceWorld t;
+    t.scene = std::make_unique<p2d::Scene>(p2d::SceneSettings{}, &bench_registry());
+    p2d::Scene& s = *t.scene;
+    s.begin_loading();
+    add_mirror(s, "bottom", {0, -10}, 0, {21, 1});
+    add_mirror(s, "top", {0, 10}, 0, {21, 1});
+    add_mirror(s, "left", {-10, 0}, 0, {1, 21});
+    add_mirror(s, "right", {10, 0}, 0, {1, 21});
+    add_mirror(s, "slant 1", {-5, -4}, 30, {4, 0.3f});
+    add_mirror(s, "slant 2", {4, -5}, -50, {3, 0.3f});
+    add_mirror(s, "slant 3", {5, 5}, 70, {5, 0.3f});
+    add_mirror(s, "slant 4", {-4, 4}, -20, {3.5f, 0.3f});
+    p2d::SceneObject& source = s.create_object("tracer");
+    source.transform().set_position({0.3f, 0.1f, 0});
+    source.transform().set_euler_degrees({0, 0, 17});
+    source.add_component<p2d::LineRenderer>();
+    t.tracer = source.add_component<p2d::rays::_2D_Reflection>();
+    t.tracer->current_rays_count = p2d::rays::_2D_Reflection::max_rays;
+    t.tracer->reflection_layers = p2d::LayerMask::only(kMirrorLayer);
+    s.finish_loading();
+    s.frame(0.02f);  // starts the tracer, which traces in the step
+    t.origin = {0.3f, 0.1f};
+    t.direction = source.transform().right().xy();
+
+    std::vector<Vec2> raw;
+    raw_trace(Box2DAccess::world(s.physics()), t.origin, t.direction, raw);
+    const std::vector<Vec2>& layer = t.tracer->path_points();
+    if (layer.size() != static_cast<std::size_t>(p2d::rays::_2D_Reflection::max_rays) + 1) {
+      t.problem = "the trace has " + std::to_string(layer.size()) + " points, not 31";
+    } else if (raw.size() != layer.size()) {
+      t.problem = "the raw trace has " + std::to_string(raw.size()) + " points";
+    } else {
+      for (std::size_t i = 0; i < raw.size() && t.problem.empty(); ++i) {
+        if (!same_bits(raw[i], layer[i])) t.problem = "point " + std::to_string(i) + " differs";
+      }
+    }
+    return t;
+  }();
+  return w;
+}
+
+void BM_TraceLayer(benchmark::State& state) {
+  TraceWorld& w = trace_world();
   if (!w.problem.empty()) {
     state.SkipWithError(w.problem.c_str());
     return;
   }
-  b2World& world = Box2DAccess::world(w.scene.physics());
+  const std::uint64_t before = allocations();
   for (auto _ : state) {
-    for (const Ray& r : w.rays) {
-      ClosestHit hit;
-      world.RayCast(&hit, r.p1, r.p2);
-      benchmark::DoNotOptimize(hit);
-    }
+    w.tracer->on_fixed_step();
+    benchmark::ClobberMemory();
   }
-  report_rays(state, w);
+  report_allocations(state, before, allocations());
+}
+
+void BM_TraceRaw(benchmark::State& state) {
+  TraceWorld& w = trace_world();
+  if (!w.problem.empty()) {
+    state.SkipWithError(w.problem.c_str());
+    return;
+  }
+  b2World& world = Box2DAccess::world(w.scene->physics());
+  std::vector<Vec2> points;
+  points.reserve(p2d::rays::_2D_Reflection::max_rays + 1);
+  const std::uint64_t before = allocations();
+  for (auto _ : state) {
+    raw_trace(world, w.origin, w.direction, points);
+    benchmark::DoNotOptimize(points.data());
+    benchmark::ClobberMemory();
+  }
+  report_allocations(state, before, allocations());
 }
 
 // [SECTION] Physics frame with falling boxes
@@ -227,12 +456,25 @@ Vec2 pile_box_position(int i) {
 constexpr float kFloorY = -0.5f;
 const Vec2 kFloorSize{80, 1};
 
-std::unique_ptr<p2d::Scene> build_layer_pile() {
+// Listens to the floor's contacts the way a game component does: it counts the stays and looks
+// at whom it touches, but not at the contact points.
+class FloorListener final : public p2d::Component {
+ public:
+  void on_collision_stay(const p2d::Collision2D& c) override {
+    ++stays;
+    touched ^= c.other_collider->id();
+  }
+  long stays = 0;
+  std::uint64_t touched = 0;
+};
+
+std::unique_ptr<p2d::Scene> build_layer_pile(bool floor_listener = false) {
   auto scene = std::make_unique<p2d::Scene>();
   scene->begin_loading();
   p2d::SceneObject& floor = scene->create_object("floor");
   floor.transform().set_position({0, kFloorY, 0});
   floor.add_component<p2d::BoxCollider2D>()->set_size(kFloorSize);
+  if (floor_listener) floor.add_component<FloorListener>();
   for (int i = 0; i < kPileBoxes; ++i) {
     p2d::SceneObject& o = scene->create_object("box" + std::to_string(i));
     o.transform().set_position(Vec3(pile_box_position(i), 0));
@@ -347,10 +589,12 @@ void BM_FrameLayer(benchmark::State& state) {
   }
   auto scene = build_layer_pile();
   for (int s = 0; s < kWarmupSteps; ++s) scene->frame(kStep);
+  const std::uint64_t before = allocations();
   for (auto _ : state) {
     scene->frame(kStep);
     benchmark::ClobberMemory();
   }
+  report_allocations(state, before, allocations());
 }
 
 void BM_FrameRaw(benchmark::State& state) {
@@ -360,21 +604,24 @@ void BM_FrameRaw(benchmark::State& state) {
   }
   auto world = build_raw_pile();
   for (int s = 0; s < kWarmupSteps; ++s) world->Step(kStep, 8, 3);
+  const std::uint64_t before = allocations();
   for (auto _ : state) {
     world->Step(kStep, 8, 3);
     benchmark::ClobberMemory();
   }
+  report_allocations(state, before, allocations());
 }
 
 // [SECTION] Physics frame with the pile at rest
 // The same pile once every box sleeps: Box2D then has almost nothing to do, so what the layer
-// adds to a step stands out. Stepping a sleeping world changes nothing, so one pair of worlds
-// serves every repetition.
+// adds to a step stands out. Stepping a sleeping world changes nothing, so one set of worlds
+// serves every repetition. The listener pile has a FloorListener on its floor.
 
 constexpr int kMaxSettleSteps = 3000;
 
 struct RestingPiles {
   std::unique_ptr<p2d::Scene> layer = build_layer_pile();
+  std::unique_ptr<p2d::Scene> listened = build_layer_pile(true);
   std::unique_ptr<b2World> raw = build_raw_pile();
   std::string problem;
 };
@@ -382,31 +629,46 @@ struct RestingPiles {
 RestingPiles& resting_piles() {
   static RestingPiles piles = [] {
     RestingPiles p;
-    b2World& layer_world = Box2DAccess::world(p.layer->physics());
     int s = 0;
     for (; s < kMaxSettleSteps && awake_bodies(*p.raw) > 0; ++s) {
       p.layer->frame(kStep);
+      p.listened->frame(kStep);
       p.raw->Step(kStep, 8, 3);
     }
     if (s == kMaxSettleSteps) p.problem = "the pile does not come to rest";
-    if (p.problem.empty()) p.problem = compare_worlds(layer_world, *p.raw);
+    if (p.problem.empty())
+      p.problem = compare_worlds(Box2DAccess::world(p.layer->physics()), *p.raw);
+    if (p.problem.empty()) {
+      p.problem = compare_worlds(Box2DAccess::world(p.listened->physics()), *p.raw);
+    }
     return p;
   }();
   return piles;
 }
 
-void BM_FrameAtRestLayer(benchmark::State& state) {
+void BM_FrameAtRestLayer(benchmark::State& state, bool listened) {
   RestingPiles& piles = resting_piles();
   if (!piles.problem.empty()) {
     state.SkipWithError(piles.problem.c_str());
     return;
   }
+  p2d::Scene& scene = listened ? *piles.listened : *piles.layer;
+  FloorListener* listener = scene.find("floor")->get_component<FloorListener>();
+  const long stays_before = listener != nullptr ? listener->stays : 0;
+  const std::uint64_t before = allocations();
   for (auto _ : state) {
-    piles.layer->frame(kStep);
+    scene.frame(kStep);
     benchmark::ClobberMemory();
   }
-  if (awake_bodies(Box2DAccess::world(piles.layer->physics())) > 0)
+  report_allocations(state, before, allocations());
+  if (awake_bodies(Box2DAccess::world(scene.physics())) > 0) {
     state.SkipWithError("the pile woke up");
+  } else if (listener != nullptr) {
+    const double per_step = static_cast<double>(listener->stays - stays_before) /
+                            static_cast<double>(state.iterations());
+    state.counters["stays"] = per_step;
+    if (per_step < 1) state.SkipWithError("the floor hears no stays");
+  }
 }
 
 void BM_FrameAtRestRaw(benchmark::State& state) {
@@ -415,10 +677,12 @@ void BM_FrameAtRestRaw(benchmark::State& state) {
     state.SkipWithError(piles.problem.c_str());
     return;
   }
+  const std::uint64_t before = allocations();
   for (auto _ : state) {
     piles.raw->Step(kStep, 8, 3);
     benchmark::ClobberMemory();
   }
+  report_allocations(state, before, allocations());
   if (awake_bodies(*piles.raw) > 0) state.SkipWithError("the pile woke up");
 }
 
@@ -432,15 +696,39 @@ void frame_settings(benchmark::internal::Benchmark* b) {
   b->Iterations(kMeasuredSteps)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 }
 
-BENCHMARK(BM_QueryLayer)->Name("Query/Layer")->Arg(1000)->ComputeStatistics("min", minimum);
-BENCHMARK(BM_QueryRaw)->Name("Query/Raw")->Arg(1000)->ComputeStatistics("min", minimum);
-BENCHMARK(BM_QueryLayer)->Name("Query/Layer")->Arg(10000)->ComputeStatistics("min", minimum);
-BENCHMARK(BM_QueryRaw)->Name("Query/Raw")->Arg(10000)->ComputeStatistics("min", minimum);
-BENCHMARK(BM_FrameLayer)->Name("Frame/Layer")->Apply(frame_settings);
-BENCHMARK(BM_FrameRaw)->Name("Frame/Raw")->Apply(frame_settings);
-BENCHMARK(BM_FrameAtRestLayer)->Name("FrameAtRest/Layer")->Apply(frame_settings);
-BENCHMARK(BM_FrameAtRestRaw)->Name("FrameAtRest/Raw")->Apply(frame_settings);
+void register_benchmarks() {
+  for (int boxes : {1000, 10000}) {
+    for (bool spread : {false, true}) {
+      const std::string suffix = "/" + std::to_string(boxes) + (spread ? "/spread" : "/dense");
+      const std::pair<QueryKind, const char*> kinds[] = {{QueryKind::Layer, "Layer"},
+                                                         {QueryKind::Raw, "Raw"},
+                                                         {QueryKind::FileOrder, "FileOrder"}};
+      for (const auto& [kind, name] : kinds) {
+        benchmark::RegisterBenchmark(("Query/" + std::string(name) + suffix).c_str(), BM_Query,
+                                     boxes, spread, kind)
+            ->ComputeStatistics("min", minimum);
+      }
+    }
+  }
+  benchmark::RegisterBenchmark("Trace/Layer", BM_TraceLayer)->ComputeStatistics("min", minimum);
+  benchmark::RegisterBenchmark("Trace/Raw", BM_TraceRaw)->ComputeStatistics("min", minimum);
+  benchmark::RegisterBenchmark("Frame/Layer", BM_FrameLayer)->Apply(frame_settings);
+  benchmark::RegisterBenchmark("Frame/Raw", BM_FrameRaw)->Apply(frame_settings);
+  benchmark::RegisterBenchmark("FrameAtRest/Layer", BM_FrameAtRestLayer, false)
+      ->Apply(frame_settings);
+  benchmark::RegisterBenchmark("FrameAtRest/Raw", BM_FrameAtRestRaw)->Apply(frame_settings);
+  benchmark::RegisterBenchmark("FrameAtRestListener/Layer", BM_FrameAtRestLayer, true)
+      ->Apply(frame_settings);
+  benchmark::RegisterBenchmark("FrameAtRestListener/Raw", BM_FrameAtRestRaw)->Apply(frame_settings);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  register_benchmarks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

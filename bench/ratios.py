@@ -1,28 +1,35 @@
 #!/usr/bin/env python3
-"""Prints layer/raw ratios from a JSON file written by puzzle2d_bench.
+"""Prints layer/raw ratios and allocation counts from a JSON file written by puzzle2d_bench.
 
-Usage: puzzle2d_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-           --benchmark_out=bench.json
+Usage: puzzle2d_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
+           --benchmark_enable_random_interleaving=true --benchmark_out=bench.json
        bench/ratios.py bench.json
 
 Each benchmark named Group/Layer/... is paired with Group/Raw/...; the ratio is layer time over
 raw time, for the median and for the fastest repetition (min) when the run has repetitions.
+A Group/FileOrder/... benchmark is paired with Group/Raw/... the same way (raw over file order:
+what giving Box2D the static bodies in a spatial order gains). Beside the times, the heap
+allocations per unit of work of both sides (the counting allocator of the bench binary).
 """
 import json
+import re
 import sys
 
 # Largest acceptable layer/raw ratio per group; groups without one are informative only.
-TARGETS = {"Query": 1.10, "Frame": 1.15}
+TARGETS = {"Query": 1.10, "Frame": 1.15, "FrameAtRest": 1.15, "FrameAtRestListener": 1.15}
 # Work units in one benchmark iteration, for the per-unit times printed.
-UNITS = {"Query": (1024, "ray"), "Frame": (1, "step"), "FrameAtRest": (1, "step"),
-         "Actions": (2000, "action")}
+UNITS = {"Query": (1024, "ray"), "Trace": (1, "trace"), "Frame": (1, "step"),
+         "FrameAtRest": (1, "step"), "FrameAtRestListener": (1, "step"), "Actions": (2000, "action")}
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+# (first, second) variants paired in that order: first / second.
+PAIRS = [("Layer", "Raw"), ("Raw", "FileOrder")]
 
 
 def load(path):
     with open(path) as f:
         data = json.load(f)
     times = {}  # (run name, statistic) -> real time in ns per iteration
+    allocs = {}  # (run name, statistic) -> allocations per unit
     for b in data["benchmarks"]:
         if b.get("error_occurred"):
             print(f"{b['name']}: error: {b.get('error_message', '')}")
@@ -33,45 +40,66 @@ def load(path):
         if stat == "single":
             # Without aggregates, keep every repetition and derive median and min here.
             times.setdefault((b["run_name"], "all"), []).append(t)
+            if "allocs" in b:
+                allocs.setdefault((b["run_name"], "all"), []).append(b["allocs"])
         else:
             times[key] = t
-    for (name, stat), values in list(times.items()):
-        if stat == "all":
-            values = sorted(values)
-            times.setdefault((name, "median"), values[len(values) // 2])
-            times.setdefault((name, "min"), values[0])
-    return times
+            if "allocs" in b:
+                allocs[key] = b["allocs"]
+    for table in (times, allocs):
+        for (name, stat), values in list(table.items()):
+            if stat == "all":
+                values = sorted(values)
+                table.setdefault((name, "median"), values[len(values) // 2])
+                table.setdefault((name, "min"), values[0])
+    return times, allocs
+
+
+def group_and_variant(name):
+    parts = name.split("/")
+    return parts[0], (parts[1] if len(parts) > 1 else "")
 
 
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
-    times = load(sys.argv[1])
-    names = sorted({name for name, _ in times if "/Layer" in name})
-    print(f"{'pair':<28}{'layer median':>16}{'raw median':>16}{'ratio':>8}"
-          f"{'layer min':>16}{'raw min':>16}{'ratio':>8}  target")
+    times, allocs = load(sys.argv[1])
+    names = sorted({name for name, _ in times})
+    # "1st" is the layer (or Box2D in the spatial order), "2nd" raw Box2D (or the file order).
+    print(f"{'pair':<34}{'median 1st':>14}{'median 2nd':>14}{'ratio':>7}{'min 1st':>14}"
+          f"{'min 2nd':>14}{'ratio':>7}{'allocs 1st':>11}{'allocs 2nd':>11}  target")
     failed = False
-    for layer in names:
-        raw = layer.replace("/Layer", "/Raw", 1)
-        group = layer.split("/")[0]
-        count, unit = UNITS.get(group, (1, "iteration"))
-        row = f"{layer.replace('/Layer', ''):<28}"
-        ratios = []
-        for stat in ("median", "min"):
-            a, b = times.get((layer, stat)), times.get((raw, stat))
-            if a is None or b is None:
-                row += f"{'-':>16}{'-':>16}{'-':>8}"
+    for first_variant, second_variant in PAIRS:
+        for first in names:
+            group, variant = group_and_variant(first)
+            if variant != first_variant:
                 continue
-            ratios.append(a / b)
-            row += f"{a / count / 1e3:>10.3f} us/{unit:<4}{b / count / 1e3:>10.3f} us/{unit:<4}"
-            row += f"{a / b:>8.3f}"
-        target = TARGETS.get(group)
-        if target is not None and ratios:
-            met = min(ratios) <= target and ratios[0] <= target
-            failed |= not met
-            row += f"  {target:.2f} {'met' if met else 'MISSED'}"
-        print(row)
+            second = first.replace("/" + first_variant, "/" + second_variant, 1)
+            if (second, "median") not in times and (second, "min") not in times:
+                continue
+            count, unit = UNITS.get(group, (1, "iteration"))
+            label = re.sub(r"/iterations:\d+", "", first.replace("/" + first_variant, "", 1))
+            label += "" if first_variant == "Layer" else " raw/file order"
+            row = f"{label:<34}"
+            ratios = []
+            for stat in ("median", "min"):
+                a, b = times.get((first, stat)), times.get((second, stat))
+                if a is None or b is None:
+                    row += f"{'-':>14}{'-':>14}{'-':>7}"
+                    continue
+                ratios.append(a / b)
+                row += f"{a / count / 1e3:>8.3f} us/{unit:<3}{b / count / 1e3:>8.3f} us/{unit:<3}"
+                row += f"{a / b:>7.3f}"
+            for name in (first, second):
+                n = allocs.get((name, "median"))
+                row += f"{'-':>11}" if n is None or n < 0 else f"{n:>11.2f}"
+            target = TARGETS.get(group) if first_variant == "Layer" else None
+            if target is not None and ratios:
+                met = min(ratios) <= target and ratios[0] <= target
+                failed |= not met
+                row += f"  {target:.2f} {'met' if met else 'MISSED'}"
+            print(row)
     return 1 if failed else 0
 
 
