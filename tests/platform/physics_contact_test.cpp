@@ -172,7 +172,177 @@ TEST(physics_contact, RegisteredTypesSayWhetherTheyListen) {
   frames(s, 60);
   EXPECT_EQ(heard->count("collision begin"), 1);
   EXPECT_GT(heard->count("collision stay"), 10);
-  EXPECT_FALSE(heard->first_collision.contacts.empty());
+  EXPECT_FALSE(heard->first_collision.contacts().empty());
+}
+
+// Hears begins and ends but not stays (the steps they come in): the physics does not visit its
+// pairs while they only go on touching.
+class BeginEndOnly : public Component {
+ public:
+  void on_collision_begin(const Collision2D&) override {
+    begins.push_back(scene().time().fixed_steps);
+  }
+  void on_collision_end(const Collision2D&) override { ends.push_back(scene().time().fixed_steps); }
+  std::vector<long> begins, ends;
+};
+
+const Registry& listener_registry() {
+  static const Registry* reg = [] {
+    auto* r = new Registry();
+    register_engine_types(*r);
+    r->add<Recorder>("Recorder");
+    r->add<BeginEndOnly>("BeginEndOnly");
+    r->finish();
+    return r;
+  }();
+  return *reg;
+}
+
+TEST(physics_contact, StaysGoToWhoeverListensWhenever) {
+  const Registry& reg = listener_registry();
+  EXPECT_TRUE(reg.find("Recorder")->receives_stays);
+  EXPECT_TRUE(reg.find("BeginEndOnly")->receives_contacts);
+  EXPECT_FALSE(reg.find("BeginEndOnly")->receives_stays);
+
+  Scene s(SceneSettings{}, &reg);
+  SceneObject& floor = s.create_object("floor");
+  floor.transform().set_position({0, -0.5f, 0});
+  floor.add_component<BoxCollider2D>()->set_size({20, 1});
+  auto* counts = static_cast<BeginEndOnly*>(floor.add_component("BeginEndOnly"));
+  SceneObject& box = s.create_object("box");
+  box.transform().set_position({0, 0.5f, 0});
+  auto* body = box.add_component<RigidBody2D>();
+  box.add_component<BoxCollider2D>();
+  for (int i = 0; i < 300 && body->is_awake(); ++i) frames(s, 1);
+  ASSERT_FALSE(body->is_awake());
+  EXPECT_EQ(counts->begins.size(), 1u);
+
+  // A listener added to an object that already touches hears stays from the next step on, also
+  // while both bodies sleep; disabled it hears nothing, enabled again it hears them again.
+  auto* late = static_cast<Recorder*>(box.add_component("Recorder"));
+  frames(s, 3);
+  EXPECT_EQ(late->kinds(), (std::vector<std::string>(3, "collision stay")));
+  late->set_enabled(false);
+  frames(s, 2);
+  late->set_enabled(true);
+  frames(s, 2);
+  EXPECT_EQ(late->events.size(), 5u);
+  EXPECT_FALSE(body->is_awake());
+
+  // The end still reaches the listener that only hears begins and ends.
+  box.transform().set_position({0, 5, 0});
+  frames(s, 2);
+  EXPECT_EQ(counts->ends.size(), 1u);
+  EXPECT_EQ(late->count("collision end"), 1);
+}
+
+// Boxes land on a floor at different steps, rest (and fall asleep) or are lifted away: in every
+// step the floor hears of its pairs in the order the boxes were made, whether a pair began,
+// goes on or ended in it.
+TEST(physics_contact, OneComponentHearsItsPairsInCreationOrder) {
+  Scene s;
+  Thing floor = floor_at_zero(s);
+  std::vector<Thing> boxes;
+  for (int i = 0; i < 8; ++i) {
+    const float x = -7.0f + 2.0f * static_cast<float>((i * 5) % 8);  // made out of x order
+    boxes.push_back(make(s, "box" + std::to_string(i), {x, 0.6f + 0.7f * static_cast<float>(i % 4)},
+                         {1, 1}, &kDynamic));
+  }
+  frames(s, 80);
+  boxes[2].object->transform().set_position({boxes[2].object->transform().position().x, 6, 0});
+  boxes[5].object->transform().set_position({boxes[5].object->transform().position().x, 4, 0});
+  frames(s, 80);
+  EXPECT_EQ(floor.recorder->count("collision begin"), 10);  // 8, and the two lifted land again
+  EXPECT_EQ(floor.recorder->count("collision end"), 2);
+  const auto& events = floor.recorder->events;
+  for (std::size_t i = 1; i < events.size(); ++i) {
+    if (events[i].step != events[i - 1].step) continue;
+    EXPECT_LT(events[i - 1].other->id(), events[i].other->id()) << "event " << i;
+  }
+}
+
+// A callback that ends another pair, or turns on a stay listener of another pair: a pair that
+// comes later in the delivery order hears of it in the same step, one that came earlier in the
+// next, as when every pair is looked at in every step. Nobody listens for stays on the floor or
+// the other box before, so the physics has no reason of its own to visit that pair in the step.
+TEST(physics_contact, CallbacksReachLaterPairsInTheSameStep) {
+  for (bool later : {true, false}) {
+    for (bool end_pair : {true, false}) {
+      SCOPED_TRACE(std::string(later ? "a later pair" : "an earlier pair") +
+                   (end_pair ? " ended" : " gets a listener"));
+      Scene s(SceneSettings{}, &listener_registry());
+      SceneObject& floor = s.create_object("floor");
+      floor.transform().set_position({0, -0.5f, 0});
+      floor.add_component<BoxCollider2D>()->set_size({20, 1});
+      SceneObject* boxes[2];
+      for (int i = 0; i < 2; ++i) {
+        boxes[i] = &s.create_object("box" + std::to_string(i));
+        boxes[i]->transform().set_position({i == 0 ? -3.0f : 3.0f, 0.5f, 0});
+        boxes[i]->add_component<RigidBody2D>();
+        boxes[i]->add_component<BoxCollider2D>();
+      }
+      SceneObject& actor = *boxes[later ? 0 : 1];
+      SceneObject& other = *boxes[later ? 1 : 0];
+      auto* acting = actor.add_component<Recorder>();
+      auto* ended = other.add_component<BeginEndOnly>();
+      auto* listening = other.add_component<Recorder>();
+      listening->set_enabled(false);
+      frames(s, 5);
+      long acted = -1;
+      acting->react = [&](Recorder& r, const std::string& what) {
+        if (what != "collision stay" || acted >= 0) return;
+        acted = r.scene().time().fixed_steps;
+        if (end_pair) {
+          other.get_component<BoxCollider2D>()->set_enabled(false);
+        } else {
+          listening->set_enabled(true);
+        }
+      };
+      frames(s, 3);
+      ASSERT_GE(acted, 0);
+      const std::vector<long> heard = end_pair ? ended->ends : listening->steps("collision stay");
+      ASSERT_FALSE(heard.empty());
+      EXPECT_EQ(heard[0], later ? acted : acted + 1);
+    }
+  }
+}
+
+// The contact points of a record are read when a callback first asks for them; a callback that
+// changes the world before (here, by turning the other collider off) changes nothing in them.
+TEST(physics_contact, ContactPointsReadLateAreThoseOfTheStep) {
+  for (bool disable_first : {false, true}) {
+    SCOPED_TRACE(disable_first ? "other collider turned off first" : "undisturbed");
+    Scene s;
+    Thing floor = floor_at_zero(s);
+    Thing box = make(s, "box", {0, 0.5f}, {1, 1}, &kDynamic);
+    frames(s, 5);
+    std::vector<ContactPoint2D> read;
+    Collision2D kept;
+    box.recorder->react = [&](Recorder&, const std::string& what) {
+      if (what == "collision stay" && disable_first) floor.collider->set_enabled(false);
+    };
+    struct Reader final : Component {
+      std::vector<ContactPoint2D>* read;
+      Collision2D* kept;
+      void on_collision_stay(const Collision2D& c) override {
+        if (!read->empty()) return;
+        *read = c.contacts();
+        *kept = c;
+      }
+    };
+    auto* r = box.object->add_component<Reader>();  // told after the box's recorder
+    r->read = &read;
+    r->kept = &kept;
+    frames(s, 1);
+    ASSERT_EQ(read.size(), 2u);  // the box's bottom corners
+    for (const ContactPoint2D& p : read) {
+      EXPECT_NEAR(p.point.y, 0, 0.02f);
+      EXPECT_NEAR(p.normal.y, -1, 1e-4f);  // from the box toward the floor
+    }
+    frames(s, 2);  // the copy holds its own points once the callback is over
+    ASSERT_EQ(kept.contacts().size(), 2u);
+    EXPECT_EQ(kept.contacts()[0].point.x, read[0].point.x);
+  }
 }
 
 TEST(physics_contact, GoToTheCollidersOwnObject) {
@@ -205,12 +375,12 @@ TEST(physics_contact, CollisionRecordDescribesTheImpact) {
   EXPECT_EQ(f.other_body, ball.body);
   EXPECT_EQ(b.other_collider, floor.collider);
   EXPECT_EQ(b.other_body, nullptr);  // the floor is static
-  ASSERT_EQ(f.contacts.size(), 1u);
-  ASSERT_EQ(b.contacts.size(), 1u);
-  EXPECT_NEAR(f.contacts[0].point.x, 1, 0.01f);
-  EXPECT_NEAR(f.contacts[0].point.y, 0, 0.02f);
-  EXPECT_NEAR(f.contacts[0].normal.y, 1, 1e-4f);  // from the floor toward the ball
-  EXPECT_NEAR(b.contacts[0].normal.y, -1, 1e-4f);
+  ASSERT_EQ(f.contacts().size(), 1u);
+  ASSERT_EQ(b.contacts().size(), 1u);
+  EXPECT_NEAR(f.contacts()[0].point.x, 1, 0.01f);
+  EXPECT_NEAR(f.contacts()[0].point.y, 0, 0.02f);
+  EXPECT_NEAR(f.contacts()[0].normal.y, 1, 1e-4f);  // from the floor toward the ball
+  EXPECT_NEAR(b.contacts()[0].normal.y, -1, 1e-4f);
   // A fall of 2 units: the ball arrives at about sqrt(2 g h) = 6.3 units per second.
   EXPECT_LT(f.relative_velocity.y, -5.5f);
   EXPECT_NEAR(b.relative_velocity.y, -f.relative_velocity.y, 1e-5f);

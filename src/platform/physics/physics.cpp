@@ -37,10 +37,6 @@ int16 fixture_group(int layer, bool check_inside) {
   return static_cast<int16>(layer | (check_inside ? kCheckInside : 0));
 }
 
-std::pair<std::uint64_t, std::uint64_t> pair_key(const Collider2D* a, const Collider2D* b) {
-  return a->id() < b->id() ? std::make_pair(a->id(), b->id()) : std::make_pair(b->id(), a->id());
-}
-
 SceneObject* reported_object(Collider2D& c) {
   if (RigidBody2D* b = c.attached_body()) return &b->object();
   return &c.object();
@@ -134,24 +130,21 @@ class Physics::ContactRecorder final : public b2ContactListener, public b2Destru
       p_.passing_.push_back(contact);
       return;
     }
-    PairRecord& r = p_.pairs_[pair_key(a, b)];
-    if (r.raw_a == nullptr) {
-      const bool a_first = a->id() < b->id();
-      r.raw_a = a_first ? a : b;
-      r.raw_b = a_first ? b : a;
-      r.a.reset(r.raw_a);
-      r.b.reset(r.raw_b);
+    // The pair's a is the collider made first.
+    const b2Body* body_a = contact->GetFixtureA()->GetBody();
+    const b2Body* body_b = contact->GetFixtureB()->GetBody();
+    if (b->id() < a->id()) {
+      std::swap(a, b);
+      std::swap(body_a, body_b);
     }
-    if (r.contacts.empty()) {
+    std::uint32_t slot = p_.find_pair(a->id(), b->id());
+    if (slot == kNone) slot = p_.add_pair(*a, *b);
+    PairRecord& r = p_.pairs_[slot];
+    if (r.first_link == kNone) {
       // The velocities as the pair meets: after the step the solver has taken the impact out.
-      const bool a_is_a = collider_of(contact->GetFixtureA()) == r.raw_a;
-      const b2Body* body_a = (a_is_a ? contact->GetFixtureA() : contact->GetFixtureB())->GetBody();
-      const b2Body* body_b = (a_is_a ? contact->GetFixtureB() : contact->GetFixtureA())->GetBody();
       r.begin_velocity = from_b2(body_b->GetLinearVelocity() - body_a->GetLinearVelocity());
     }
-    if (std::find(r.contacts.begin(), r.contacts.end(), contact) == r.contacts.end()) {
-      r.contacts.push_back(contact);
-    }
+    if (p_.add_contact(r, contact)) p_.queue_pair(slot);
   }
 
   // Conveyors give the contact their speed along the surface (Box2D's friction drives the
@@ -178,7 +171,8 @@ class Physics::ContactRecorder final : public b2ContactListener, public b2Destru
     }
   }
 
-  // Also called outside the step, when fixtures or bodies are destroyed.
+  // Also called outside the step, when fixtures or bodies are destroyed (and then perhaps by a
+  // contact callback, while a record of the pair is open).
   void EndContact(b2Contact* contact) override {
     auto passing = std::find(p_.passing_.begin(), p_.passing_.end(), contact);
     if (passing != p_.passing_.end()) {
@@ -188,10 +182,11 @@ class Physics::ContactRecorder final : public b2ContactListener, public b2Destru
     Collider2D* a = collider_of(contact->GetFixtureA());
     Collider2D* b = collider_of(contact->GetFixtureB());
     if (a == nullptr || b == nullptr || a == b) return;
-    auto it = p_.pairs_.find(pair_key(a, b));
-    if (it == p_.pairs_.end()) return;
-    auto& list = it->second.contacts;
-    list.erase(std::remove(list.begin(), list.end(), contact), list.end());
+    if (b->id() < a->id()) std::swap(a, b);
+    const std::uint32_t slot = p_.find_pair(a->id(), b->id());
+    if (slot == kNone) return;
+    if (p_.open_record_ != nullptr && p_.open_record_->pair_ == slot) p_.settle_open_record();
+    if (p_.remove_contact(p_.pairs_[slot], contact)) p_.queue_pair(slot);
   }
 
   void SayGoodbye(b2Joint* joint) override {
@@ -309,7 +304,9 @@ void Physics::add_body(RigidBody2D& rb) {
   rb.body_ = world_->CreateBody(&def);
   rb.written_position_ = from_b2(def.position);
   rb.written_angle_ = def.angle;
+  rb.body_order_ = next_body_order_++;
   bodies_.push_back(&rb);
+  body_handles_.push_back(rb.body_);
   o.add_physics_user(1);
   reattach_subtree(o);
   rb.apply_mass();
@@ -344,7 +341,11 @@ void Physics::remove_body(RigidBody2D& rb) {
   for (Collider2D* col : moved) detach_collider(*col);
   world_->DestroyBody(rb.body_);  // destroys its joints, telling them through SayGoodbye
   rb.body_ = nullptr;
-  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
+  const auto at = std::find(bodies_.begin(), bodies_.end(), &rb);
+  if (at != bodies_.end()) {
+    body_handles_.erase(body_handles_.begin() + (at - bodies_.begin()));
+    bodies_.erase(at);
+  }
   rb.object().add_physics_user(-1);
   for (Collider2D* col : moved) {
     if (col->is_alive() && col->is_active_and_enabled() && col->object().is_alive()) {
@@ -477,6 +478,11 @@ void Physics::sync_subtree(SceneObject& root) {
 }
 
 void Physics::sync() {
+  // A contact callback that moves or rebuilds something before it reads its contact points
+  // still gets them as the step left them.
+  if (!dirty_objects_.empty() || !dirty_colliders_.empty() || !dirty_joints_.empty()) {
+    settle_open_record();
+  }
   // Index loops: a rebuild can queue more work.
   for (std::size_t i = 0; i < dirty_objects_.size(); ++i) {
     SceneObject* o = dirty_objects_[i].get();
@@ -652,8 +658,10 @@ void Physics::object_layer_changed(SceneObject& o) {
 void Physics::collider_trigger_changed(Collider2D& c) {
   for (b2Fixture* f : c.fixtures_) f->SetSensor(c.is_trigger_);
   // Box2D re-evaluates a contact only while one of its bodies is awake, and fires nothing for
-  // the switch; the pair delivery sees the new kind after the next step.
+  // the switch; the pair delivery sees the new kind after the next step, when it looks at every
+  // pair.
   wake_around(c);
+  listeners_changed_ = true;
 }
 
 void Physics::wake_around(Collider2D& c) {
@@ -689,15 +697,61 @@ bool Physics::collider_touches(const Collider2D& c, LayerMask mask) {
 
 // [SECTION] Step and contacts
 
+void Physics::body_moves(RigidBody2D& body) {
+  body.move_listed_ = true;
+  moving_bodies_.emplace_back(&body);
+}
+
+void Physics::body_has_forces(RigidBody2D& body) {
+  body.forces_listed_ = true;
+  forced_bodies_.emplace_back(&body);
+}
+
 void Physics::step(float dt) {
   step_duration_ = dt;
   sync();
   apply_force_zones();
-  for (RigidBody2D* b : bodies_) b->before_step(dt);
+  if (bodies_.size() > pair_storage_bodies_) reserve_pair_storage();
+  // Moves in the order of the bodies: a move that jumps sets Box2D's transform, and the order
+  // of those changes is the order in which Box2D looks for new contacts.
+  if (moving_bodies_.size() > 1) {
+    std::sort(moving_bodies_.begin(), moving_bodies_.end(),
+              [](const Ref<RigidBody2D>& x, const Ref<RigidBody2D>& y) {
+                const long ox = x ? x->body_order_ : -1, oy = y ? y->body_order_ : -1;
+                return ox < oy;
+              });
+  }
+  for (const Ref<RigidBody2D>& b : moving_bodies_) {
+    if (b) b->before_step(dt);
+  }
   in_step_ = true;
   world_->Step(dt, 8, 3);
   in_step_ = false;
-  for (RigidBody2D* b : bodies_) b->after_step();
+  for (const Ref<RigidBody2D>& b : forced_bodies_) {
+    if (b) {
+      b->forget_forces();
+      b->forces_listed_ = false;
+    }
+  }
+  forced_bodies_.clear();
+  // A body whose move waits for it to be enabled again keeps its place in the list.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < moving_bodies_.size(); ++i) {
+    RigidBody2D* b = moving_bodies_[i].get();
+    if (b == nullptr) continue;
+    b->end_move();
+    if (b->has_move_) {
+      moving_bodies_[kept++] = moving_bodies_[i];
+    } else {
+      b->move_listed_ = false;
+    }
+  }
+  moving_bodies_.resize(kept);
+  // Only awake bodies have moved. Their Box2D bodies sit side by side in one list, so the
+  // sleeping ones cost a flag test each.
+  for (std::size_t i = 0; i < body_handles_.size(); ++i) {
+    if (body_handles_[i]->IsAwake()) bodies_[i]->write_pose();
+  }
   deliver_contacts();
   // Contact callbacks may have moved or changed things; apply that before anything queries.
   sync();
@@ -771,8 +825,8 @@ void Physics::apply_force_zones() {
 }
 
 bool Physics::in_contact(const Collider2D& c) const {
-  for (const auto& [key, r] : pairs_) {
-    if (r.delivered == PairRecord::State::None || !r.a || !r.b) continue;
+  for (const PairRecord& r : pairs_) {
+    if (!r.in_use || r.delivered == PairRecord::State::None || !r.a || !r.b) continue;
     if (r.a.get() == &c || r.b.get() == &c) return true;
   }
   return false;
@@ -781,8 +835,8 @@ bool Physics::in_contact(const Collider2D& c) const {
 void Physics::update_displays() {
   if (displays_.empty()) return;
   touching_scratch_.clear();
-  for (const auto& [key, r] : pairs_) {
-    if (r.delivered == PairRecord::State::None || !r.a || !r.b) continue;
+  for (const PairRecord& r : pairs_) {
+    if (!r.in_use || r.delivered == PairRecord::State::None || !r.a || !r.b) continue;
     touching_scratch_.push_back(r.a.get());
     touching_scratch_.push_back(r.b.get());
   }
@@ -798,51 +852,249 @@ void Physics::update_displays() {
   }
 }
 
+// [SECTION] Touching pairs
+
 namespace {
 
-void fill_collision(Collision2D& out, Collider2D& self, Collider2D& other,
-                    const std::vector<b2Contact*>& contacts, const Vec2* relative_velocity) {
-  out.collider = &self;
-  out.other_collider = &other;
-  out.other_body = other.attached_body();
-  out.contacts.clear();
-  for (b2Contact* k : contacts) {
+std::size_t pair_hash(std::uint64_t id_a, std::uint64_t id_b) {
+  std::uint64_t h = id_a * 0x9E3779B97F4A7C15ull ^ id_b * 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 29;
+  return static_cast<std::size_t>(h);
+}
+
+}  // namespace
+
+// Room for the pairs that the bodies may make (a box in a pile touches about three others), so
+// that a pile forming step by step allocates nothing; reserved again when the bodies have grown
+// by half. Beyond it the lists grow as lists do.
+void Physics::reserve_pair_storage() {
+  constexpr std::size_t kPairsPerBody = 3;
+  pair_storage_bodies_ = bodies_.size() + bodies_.size() / 2;
+  const std::size_t n = kPairsPerBody * pair_storage_bodies_;
+  for (auto* list : {&free_pairs_, &ordered_pairs_, &changed_pairs_, &staying_pairs_, &visit_,
+                     &merge_scratch_, &late_changes_}) {
+    list->reserve(n);
+  }
+  pairs_.reserve(n);
+  links_.reserve(n);
+  if (pair_table_.size() < 2 * n) rebuild_pair_table(2 * n);
+}
+
+void Physics::rebuild_pair_table(std::size_t at_least) {
+  std::size_t size = 64;
+  while (size < at_least) size *= 2;
+  pair_table_.assign(size, kNone);
+  for (std::uint32_t slot = 0; slot < pairs_.size(); ++slot) {
+    if (!pairs_[slot].in_use) continue;
+    std::size_t i = pair_hash(pairs_[slot].id_a, pairs_[slot].id_b) & (size - 1);
+    while (pair_table_[i] != kNone) i = (i + 1) & (size - 1);
+    pair_table_[i] = slot;
+  }
+}
+
+std::uint32_t Physics::find_pair(std::uint64_t id_a, std::uint64_t id_b) const {
+  if (pair_table_.empty()) return kNone;
+  const std::size_t mask = pair_table_.size() - 1;
+  for (std::size_t i = pair_hash(id_a, id_b) & mask;; i = (i + 1) & mask) {
+    const std::uint32_t slot = pair_table_[i];
+    if (slot == kNone) return kNone;
+    if (pairs_[slot].id_a == id_a && pairs_[slot].id_b == id_b) return slot;
+  }
+}
+
+std::uint32_t Physics::add_pair(Collider2D& a, Collider2D& b) {
+  // The table stays at most half full; growing it is the only time it allocates.
+  if (2 * (pairs_in_use_ + 1) > pair_table_.size()) rebuild_pair_table(2 * pair_table_.size());
+  std::uint32_t slot;
+  if (!free_pairs_.empty()) {
+    slot = free_pairs_.back();
+    free_pairs_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(pairs_.size());
+    pairs_.emplace_back();
+  }
+  PairRecord& r = pairs_[slot];
+  r.id_a = a.id();
+  r.id_b = b.id();
+  r.a.reset(&a);
+  r.b.reset(&b);
+  r.first_link = kNone;
+  r.delivered = PairRecord::State::None;
+  r.in_use = true;
+  r.queued = r.ordered = r.stays = false;
+  r.begin_velocity = {};
+  const std::size_t mask = pair_table_.size() - 1;
+  std::size_t i = pair_hash(r.id_a, r.id_b) & mask;
+  while (pair_table_[i] != kNone) i = (i + 1) & mask;
+  pair_table_[i] = slot;
+  ++pairs_in_use_;
+  return slot;
+}
+
+void Physics::free_pair(std::uint32_t slot) {
+  PairRecord& r = pairs_[slot];
+  const std::size_t mask = pair_table_.size() - 1;
+  std::size_t i = pair_hash(r.id_a, r.id_b) & mask;
+  while (pair_table_[i] != slot) i = (i + 1) & mask;
+  // Backward-shift deletion: entries after the hole that may sit in it move up, so that every
+  // search still ends at the first empty entry.
+  for (std::size_t j = (i + 1) & mask; pair_table_[j] != kNone; j = (j + 1) & mask) {
+    const std::uint32_t moved = pair_table_[j];
+    const std::size_t home = pair_hash(pairs_[moved].id_a, pairs_[moved].id_b) & mask;
+    // The entry at j may fill the hole at i unless its home lies in (i, j], cyclically.
+    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (!stays) {
+      pair_table_[i] = moved;
+      i = j;
+    }
+  }
+  pair_table_[i] = kNone;
+  for (std::uint32_t l = r.first_link; l != kNone;) {
+    const std::uint32_t next = links_[l].next;
+    links_[l].next = free_link_;
+    free_link_ = l;
+    l = next;
+  }
+  if (r.queued) {
+    // Queued by a callback of this delivery: the pair was delivered in it after all.
+    changed_pairs_.erase(std::remove(changed_pairs_.begin(), changed_pairs_.end(), slot),
+                         changed_pairs_.end());
+  }
+  r.first_link = kNone;
+  r.a.reset();
+  r.b.reset();
+  r.in_use = r.queued = r.stays = false;
+  // Left in ordered_pairs_ until the delivery ends (see deliver_contacts).
+  freed_in_pass_ = true;
+  free_pairs_.push_back(slot);
+  --pairs_in_use_;
+}
+
+void Physics::queue_pair(std::uint32_t slot) {
+  if (delivering_) late_changes_.push_back(slot);
+  PairRecord& r = pairs_[slot];
+  if (r.queued) return;
+  r.queued = true;
+  changed_pairs_.push_back(slot);
+}
+
+bool Physics::add_contact(PairRecord& r, b2Contact* contact) {
+  std::uint32_t* end = &r.first_link;
+  for (; *end != kNone; end = &links_[*end].next) {
+    if (links_[*end].contact == contact) return false;
+  }
+  std::uint32_t l;
+  if (free_link_ != kNone) {
+    l = free_link_;
+    free_link_ = links_[l].next;
+  } else {
+    l = static_cast<std::uint32_t>(links_.size());
+    // `end` may point into links_, which is about to grow.
+    const bool at_head = end == &r.first_link;
+    const std::ptrdiff_t at = at_head ? 0 : reinterpret_cast<ContactLink*>(end) - links_.data();
+    links_.emplace_back();
+    if (!at_head) end = &links_[static_cast<std::size_t>(at)].next;
+  }
+  links_[l] = {contact, kNone};
+  *end = l;
+  return true;
+}
+
+bool Physics::remove_contact(PairRecord& r, b2Contact* contact) {
+  for (std::uint32_t* at = &r.first_link; *at != kNone; at = &links_[*at].next) {
+    const std::uint32_t l = *at;
+    if (links_[l].contact != contact) continue;
+    *at = links_[l].next;
+    links_[l].next = free_link_;
+    free_link_ = l;
+    return true;
+  }
+  return false;
+}
+
+// [SECTION] Contact delivery
+
+const std::vector<ContactPoint2D>& Collision2D::contacts() const {
+  if (source_ != nullptr) source_->fill_contacts(*this);
+  return contacts_;
+}
+
+Collision2D::Collision2D(const Collision2D& o)
+    : collider(o.collider),
+      other_collider(o.other_collider),
+      other_body(o.other_body),
+      relative_velocity(o.relative_velocity),
+      contacts_(o.contacts()) {}
+
+Collision2D& Collision2D::operator=(const Collision2D& o) {
+  if (this == &o) return *this;
+  collider = o.collider;
+  other_collider = o.other_collider;
+  other_body = o.other_body;
+  relative_velocity = o.relative_velocity;
+  contacts_ = o.contacts();
+  source_ = nullptr;
+  return *this;
+}
+
+void Physics::fill_contacts(const Collision2D& record) {
+  record.source_ = nullptr;
+  record.contacts_.clear();
+  const PairRecord& r = pairs_[record.pair_];
+  for (std::uint32_t l = r.first_link; l != kNone; l = links_[l].next) {
+    b2Contact* k = links_[l].contact;
     if (!k->IsTouching()) continue;
     b2WorldManifold wm;
     k->GetWorldManifold(&wm);
-    const bool self_is_a = collider_of(k->GetFixtureA()) == &self;
+    const bool self_is_a = collider_of(k->GetFixtureA()) == record.collider;
     const Vec2 n = self_is_a ? from_b2(wm.normal) : -from_b2(wm.normal);
     for (int i = 0; i < k->GetManifold()->pointCount; ++i) {
-      out.contacts.push_back({from_b2(wm.points[i]), n, wm.separations[i]});
+      record.contacts_.push_back({from_b2(wm.points[i]), n, wm.separations[i]});
     }
   }
-  if (relative_velocity != nullptr) {
-    out.relative_velocity = *relative_velocity;
-    return;
-  }
-  const Vec2 v_self = self.attached_body() ? self.attached_body()->velocity() : Vec2{};
-  const Vec2 v_other = other.attached_body() ? other.attached_body()->velocity() : Vec2{};
-  out.relative_velocity = v_other - v_self;
 }
 
-enum class Phase { Begin, Stay, End };
-
-// `contacts` is the pair's live list: a callback of the other side may have destroyed some of
-// them. `relative_velocity` is null to use the bodies' velocities now.
-void deliver_side(Collider2D& self, Collider2D& other, bool trigger, Phase phase,
-                  const std::vector<b2Contact*>& contacts, const Vec2* relative_velocity,
-                  Collision2D& scratch, std::vector<Component*>& targets) {
+// Delivers one side of a pair to the components of `self`'s object; returns whether one of them
+// listens for stays. A record's contacts are read from the pair's live list when asked for: a
+// callback of the other side may have destroyed some of them. `relative_velocity` is null to
+// use the bodies' velocities now.
+bool Physics::deliver_side(Collider2D& self, Collider2D& other, bool trigger, Phase phase,
+                           std::uint32_t slot, const Vec2* relative_velocity,
+                           Collision2D& scratch) {
   SceneObject& o = self.object();
-  if (!o.is_alive() || !o.active_in_hierarchy() || !self.is_alive() || !other.is_alive()) return;
-  targets.clear();
-  for (const auto& c : o.components()) {
-    if (c->receives_contacts()) targets.push_back(c.get());
+  if (!o.is_alive() || !o.active_in_hierarchy() || !self.is_alive() || !other.is_alive()) {
+    return false;
   }
-  if (targets.empty()) return;  // a plain body: no record to build
-  if (!trigger) fill_collision(scratch, self, other, contacts, relative_velocity);
-  for (Component* c : targets) {
+  bool stays = false;
+  targets_.clear();
+  for (const auto& c : o.components()) {
+    if (!c->receives_contacts()) continue;
+    const bool listens_for_stays = c->receives_stays();
+    stays |= listens_for_stays && c->is_active_and_enabled();
+    if (phase != Phase::Stay || listens_for_stays) targets_.push_back(c.get());
+  }
+  if (targets_.empty()) return stays;  // a plain body: no record to build
+  if (!trigger) {
+    scratch.collider = &self;
+    scratch.other_collider = &other;
+    scratch.other_body = other.attached_body();
+    if (relative_velocity != nullptr) {
+      scratch.relative_velocity = *relative_velocity;
+    } else {
+      const Vec2 v_self = self.attached_body() ? self.attached_body()->velocity() : Vec2{};
+      const Vec2 v_other = other.attached_body() ? other.attached_body()->velocity() : Vec2{};
+      scratch.relative_velocity = v_other - v_self;
+    }
+    scratch.contacts_.clear();
+    scratch.source_ = this;
+    scratch.pair_ = slot;
+    open_record_ = &scratch;
+  }
+  // The components gathered before the calls: one that a callback enables is called too, one
+  // that it adds hears from the next delivery on.
+  for (Component* c : targets_) {
     if (!c->is_alive() || !c->is_active_and_enabled()) continue;
-    if (!other.is_alive()) return;
+    if (!other.is_alive()) break;
     if (trigger) {
       switch (phase) {
         case Phase::Begin:
@@ -869,46 +1121,169 @@ void deliver_side(Collider2D& self, Collider2D& other, bool trigger, Phase phase
       }
     }
   }
+  scratch.source_ = nullptr;
+  open_record_ = nullptr;
+  return stays;
 }
 
-}  // namespace
-
-void Physics::deliver_contacts() {
+void Physics::deliver_pair(std::uint32_t slot, Collision2D& scratch) {
   using State = PairRecord::State;
-  Collision2D scratch;
-  std::vector<Component*> targets;
-  for (auto it = pairs_.begin(); it != pairs_.end();) {
-    PairRecord& r = it->second;
-    Collider2D* a = r.a.get();
-    Collider2D* b = r.b.get();
-    State want = State::None;
-    if (a != nullptr && b != nullptr && !r.contacts.empty()) {
-      want = (a->is_trigger() || b->is_trigger()) ? State::Trigger : State::Collision;
-    }
-    const State had = r.delivered;
-    r.delivered = want;
-    // A pair whose collider was destroyed ends without callbacks: there is no other collider
-    // left to pass.
-    if (a != nullptr && b != nullptr) {
-      // A new pair reports the velocities it met with; one that only switched kind, those now.
-      const Vec2 met_a = r.begin_velocity, met_b = -r.begin_velocity;
-      const bool met = had == State::None;
-      auto both = [&](State kind, Phase phase) {
-        const bool impact = met && phase == Phase::Begin;
-        deliver_side(*a, *b, kind == State::Trigger, phase, r.contacts, impact ? &met_a : nullptr,
-                     scratch, targets);
-        deliver_side(*b, *a, kind == State::Trigger, phase, r.contacts, impact ? &met_b : nullptr,
-                     scratch, targets);
-      };
-      if (had != State::None && had != want) both(had, Phase::End);
-      if (want != State::None) both(want, had == want ? Phase::Stay : Phase::Begin);
-    }
-    // Callbacks never add or remove pairs (only steps do), so the iterator stays valid.
-    if (want == State::None) {
-      it = pairs_.erase(it);
+  PairRecord& r = pairs_[slot];
+  if (!r.in_use) return;
+  Collider2D* a = r.a.get();
+  Collider2D* b = r.b.get();
+  State want = State::None;
+  if (a != nullptr && b != nullptr && r.first_link != kNone) {
+    want = (a->is_trigger() || b->is_trigger()) ? State::Trigger : State::Collision;
+  }
+  const State had = r.delivered;
+  r.delivered = want;
+  bool stays = false;
+  // A pair whose collider was destroyed ends without callbacks: there is no other collider
+  // left to pass.
+  if (a != nullptr && b != nullptr) {
+    // A new pair reports the velocities it met with; one that only switched kind, those now.
+    const Vec2 met_a = r.begin_velocity, met_b = -r.begin_velocity;
+    const bool met = had == State::None;
+    auto both = [&](State kind, Phase phase) {
+      const bool impact = met && phase == Phase::Begin;
+      stays = deliver_side(*a, *b, kind == State::Trigger, phase, slot, impact ? &met_a : nullptr,
+                           scratch);
+      stays |= deliver_side(*b, *a, kind == State::Trigger, phase, slot, impact ? &met_b : nullptr,
+                            scratch);
+    };
+    if (had != State::None && had != want) both(had, Phase::End);
+    if (want != State::None) both(want, had == want ? Phase::Stay : Phase::Begin);
+  }
+  // `r` still names the pair: callbacks never add pairs (only steps do), and a pair is freed
+  // only here.
+  if (want == State::None) {
+    free_pair(slot);
+  } else {
+    r.stays = stays;
+  }
+}
+
+// Pairs that began in the last step join the key order.
+void Physics::merge_new_pairs() {
+  std::size_t fresh = 0;
+  for (std::uint32_t slot : changed_pairs_) {
+    if (pairs_[slot].in_use && !pairs_[slot].ordered) ++fresh;
+  }
+  if (fresh == 0) return;
+  merge_scratch_.clear();
+  for (std::uint32_t slot : changed_pairs_) {
+    PairRecord& r = pairs_[slot];
+    if (!r.in_use || r.ordered) continue;
+    r.ordered = true;
+    merge_scratch_.push_back(slot);
+  }
+  const auto before = [this](std::uint32_t x, std::uint32_t y) { return pair_before(x, y); };
+  std::sort(merge_scratch_.begin(), merge_scratch_.end(), before);
+  const std::size_t old_size = ordered_pairs_.size();
+  ordered_pairs_.resize(old_size + merge_scratch_.size());
+  // Merge from the back, so that the old entries move at most once and nothing is allocated
+  // beyond the list's own growth.
+  std::size_t i = old_size, j = merge_scratch_.size(), out = ordered_pairs_.size();
+  while (j > 0) {
+    if (i > 0 && before(merge_scratch_[j - 1], ordered_pairs_[i - 1])) {
+      ordered_pairs_[--out] = ordered_pairs_[--i];
     } else {
-      ++it;
+      ordered_pairs_[--out] = merge_scratch_[--j];
     }
+  }
+}
+
+// After pair visit_[done - 1], callbacks changed what the rest of the delivery should visit:
+// pairs they began to end (or switched), or every pair when a listener came or went. Those
+// after it in key order are delivered in this pass, as a walk over every pair would.
+void Physics::plan_rest_of_pass(std::size_t done, bool every_pair) {
+  const std::uint32_t last = visit_[done - 1];
+  const auto before = [this](std::uint32_t x, std::uint32_t y) { return pair_before(x, y); };
+  merge_scratch_.clear();
+  if (every_pair) {
+    for (std::uint32_t slot : ordered_pairs_) {
+      if (pairs_[slot].in_use && before(last, slot)) merge_scratch_.push_back(slot);
+    }
+  } else {
+    merge_scratch_.assign(visit_.begin() + static_cast<std::ptrdiff_t>(done), visit_.end());
+    for (std::uint32_t slot : late_changes_) {
+      if (pairs_[slot].in_use && pairs_[slot].ordered && before(last, slot)) {
+        merge_scratch_.push_back(slot);
+      }
+    }
+    std::sort(merge_scratch_.begin(), merge_scratch_.end(), before);
+    merge_scratch_.erase(std::unique(merge_scratch_.begin(), merge_scratch_.end()),
+                         merge_scratch_.end());
+  }
+  visit_.resize(done);
+  visit_.insert(visit_.end(), merge_scratch_.begin(), merge_scratch_.end());
+}
+
+// Which pairs a delivery visits. Every touching pair while listeners or trigger flags may have
+// changed since the last delivery; otherwise only the pairs that began, ended or switched in
+// the step and those with a stay listener: for every other pair a walk would find nobody to
+// tell. Either way in key order (by the colliders' creation), so that one component hears of
+// its pairs in the same order whichever pairs are visited.
+void Physics::deliver_contacts() {
+  merge_new_pairs();
+  const bool every_pair = listeners_changed_;
+  listeners_changed_ = false;
+  const auto before = [this](std::uint32_t x, std::uint32_t y) { return pair_before(x, y); };
+  visit_.clear();
+  if (every_pair) {
+    visit_.assign(ordered_pairs_.begin(), ordered_pairs_.end());
+  } else if (!changed_pairs_.empty() || !staying_pairs_.empty()) {
+    std::sort(changed_pairs_.begin(), changed_pairs_.end(), before);
+    // Merge the two ordered lists; a pair in both is visited once.
+    std::size_t i = 0, j = 0;
+    while (i < changed_pairs_.size() || j < staying_pairs_.size()) {
+      if (j == staying_pairs_.size() ||
+          (i < changed_pairs_.size() && before(changed_pairs_[i], staying_pairs_[j]))) {
+        visit_.push_back(changed_pairs_[i++]);
+      } else if (i == changed_pairs_.size() || before(staying_pairs_[j], changed_pairs_[i])) {
+        visit_.push_back(staying_pairs_[j++]);
+      } else {
+        visit_.push_back(changed_pairs_[i++]);
+        ++j;
+      }
+    }
+  }
+  for (std::uint32_t slot : changed_pairs_) pairs_[slot].queued = false;
+  changed_pairs_.clear();
+  if (visit_.empty()) return;
+
+  delivering_ = true;
+  late_changes_.clear();
+  bool rest_is_every_pair = every_pair;
+  Collision2D scratch;
+  for (std::size_t i = 0; i < visit_.size(); ++i) {
+    deliver_pair(visit_[i], scratch);
+    // listeners_changed_ stays set: the next delivery looks at every pair again.
+    const bool walk_rest = listeners_changed_ && !rest_is_every_pair;
+    if (walk_rest || (!late_changes_.empty() && !rest_is_every_pair)) {
+      rest_is_every_pair |= walk_rest;
+      plan_rest_of_pass(i + 1, walk_rest);
+    }
+    late_changes_.clear();
+  }
+  delivering_ = false;
+
+  // The pairs with a stay listener, in key order: every one of them was visited.
+  staying_pairs_.clear();
+  for (std::uint32_t slot : visit_) {
+    if (pairs_[slot].in_use && pairs_[slot].stays) staying_pairs_.push_back(slot);
+  }
+  if (freed_in_pass_) {
+    freed_in_pass_ = false;
+    ordered_pairs_.erase(std::remove_if(ordered_pairs_.begin(), ordered_pairs_.end(),
+                                        [this](std::uint32_t slot) {
+                                          PairRecord& r = pairs_[slot];
+                                          if (r.in_use) return false;
+                                          r.ordered = false;
+                                          return true;
+                                        }),
+                         ordered_pairs_.end());
   }
 }
 

@@ -32,7 +32,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -76,15 +75,32 @@ struct ContactPoint2D {
   float separation = 0;
 };
 
+class Physics;
+
 // What a collision callback receives, seen from the collider whose object gets the call.
 struct Collision2D {
   Collider2D* collider = nullptr;        // the receiving collider
   Collider2D* other_collider = nullptr;  // the collider it touches
   RigidBody2D* other_body = nullptr;     // nullptr when the other collider is static
-  std::vector<ContactPoint2D> contacts;
   // Velocity of the other body minus that of the receiving body, at their centres: at a begin,
   // as they met (before the step took the impact out); at a stay or an end, as they are now.
   Vec2 relative_velocity{};
+
+  // The points where the two touch, as the step left them. Read from the physics the first time
+  // a callback asks (a listener that never asks costs nothing); the same list afterwards. A copy
+  // holds its own points and stays valid after the callback.
+  const std::vector<ContactPoint2D>& contacts() const;
+
+  Collision2D() = default;
+  Collision2D(const Collision2D& o);
+  Collision2D& operator=(const Collision2D& o);
+
+ private:
+  friend class Physics;
+  mutable std::vector<ContactPoint2D> contacts_;
+  // While a callback runs and the points are not read yet: where to read them.
+  mutable Physics* source_ = nullptr;
+  std::uint32_t pair_ = 0;
 };
 
 class Physics {
@@ -149,22 +165,65 @@ class Physics {
   // last physics step reported).
   bool in_contact(const Collider2D& c) const;
   bool collider_touches(const Collider2D& c, LayerMask mask);
+  // A component that receives contacts was enabled or disabled: the next delivery looks at every
+  // touching pair again, not only the ones that began, ended or have a stay listener.
+  void contact_listeners_changed() { listeners_changed_ = true; }
+  void body_moves(RigidBody2D& body);
+  void body_has_forces(RigidBody2D& body);
   Scene& scene() const { return *scene_; }
 
  private:
   class ContactRecorder;
   friend class ContactRecorder;
   friend struct Box2DAccess;
+  friend struct Collision2D;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  enum class Phase { Begin, Stay, End };
   // One touching collider pair; several Box2D contacts (edge segments, fixtures) may make it up.
+  // Records live in slots that are reused, so that pairs that begin and end every step cost no
+  // allocation once the slots and lists have grown to the scene's number of pairs.
   struct PairRecord {
-    enum class State { None, Trigger, Collision };
+    enum class State : std::uint8_t { None, Trigger, Collision };
+    // The colliders' ids, id_a < id_b: the pair's key, and the order of delivery.
+    std::uint64_t id_a = 0, id_b = 0;
     Ref<Collider2D> a, b;
-    Collider2D* raw_a = nullptr;
-    Collider2D* raw_b = nullptr;
-    std::vector<b2Contact*> contacts;  // touching Box2D contacts of the pair
-    State delivered = State::None;     // what components were last told
-    Vec2 begin_velocity{};             // of b's body minus a's, when the pair began to touch
+    // The pair's touching Box2D contacts, in the order they began: a list through links_.
+    std::uint32_t first_link = kNone;
+    State delivered = State::None;  // what components were last told
+    bool in_use = false;
+    bool queued = false;    // in changed_pairs_
+    bool ordered = false;   // in ordered_pairs_
+    bool stays = false;     // one of its objects listened for stays when it was last delivered
+    Vec2 begin_velocity{};  // of b's body minus a's, when the pair began to touch
   };
+  struct ContactLink {
+    b2Contact* contact = nullptr;
+    std::uint32_t next = kNone;
+  };
+  bool pair_before(std::uint32_t x, std::uint32_t y) const {
+    const PairRecord& a = pairs_[x];
+    const PairRecord& b = pairs_[y];
+    return a.id_a != b.id_a ? a.id_a < b.id_a : a.id_b < b.id_b;
+  }
+  void reserve_pair_storage();
+  void rebuild_pair_table(std::size_t at_least);
+  std::uint32_t find_pair(std::uint64_t id_a, std::uint64_t id_b) const;
+  std::uint32_t add_pair(Collider2D& a, Collider2D& b);
+  void free_pair(std::uint32_t slot);
+  void queue_pair(std::uint32_t slot);
+  bool add_contact(PairRecord& r, b2Contact* contact);
+  bool remove_contact(PairRecord& r, b2Contact* contact);
+  void deliver_pair(std::uint32_t slot, Collision2D& scratch);
+  bool deliver_side(Collider2D& self, Collider2D& other, bool trigger, Phase phase,
+                    std::uint32_t slot, const Vec2* relative_velocity, Collision2D& scratch);
+  void fill_contacts(const Collision2D& record);
+  // Reads the points of a record whose callbacks are running before a change to Box2D's
+  // contacts or poses would make them read differently.
+  void settle_open_record() {
+    if (open_record_ != nullptr && open_record_->source_ != nullptr) fill_contacts(*open_record_);
+  }
+  void merge_new_pairs();
+  void plan_rest_of_pass(std::size_t done, bool every_pair);
 
   RigidBody2D* nearest_body(SceneObject& o) const;
   void rebuild_collider(Collider2D& c);
@@ -188,13 +247,37 @@ class Physics {
   b2Body* ground_ = nullptr;
   Vec2 gravity_{0, -9.81f};
   float step_duration_ = 0.02f;
-  std::vector<RigidBody2D*> bodies_;  // creation order
+  std::vector<RigidBody2D*> bodies_;   // creation order
+  std::vector<b2Body*> body_handles_;  // bodies_' Box2D bodies, index for index
+  long next_body_order_ = 0;           // orders move and force lists as bodies_ is ordered
+  std::vector<Ref<RigidBody2D>> moving_bodies_;  // with a move_position for the next step
+  std::vector<Ref<RigidBody2D>> forced_bodies_;  // with forces added since the last step
   std::vector<Ref<SceneObject>> dirty_objects_;
   std::vector<Ref<Collider2D>> dirty_colliders_;
   std::vector<Ref<HingeJoint2D>> dirty_joints_;
   // Every joint ever enabled, for the ones waiting for a body when a body comes.
   std::vector<Ref<HingeJoint2D>> joints_;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, PairRecord> pairs_;
+  // [SECTION] Touching pairs. Slots of records, their free slots and an open-addressing table
+  // from key to slot; the pairs in key order (every pair), the pairs to visit at the next
+  // delivery (began, ended or switched), and the pairs with a stay listener (in key order).
+  std::vector<PairRecord> pairs_;
+  std::vector<std::uint32_t> free_pairs_;
+  std::vector<std::uint32_t> pair_table_;
+  std::size_t pairs_in_use_ = 0;
+  std::size_t pair_storage_bodies_ = 0;  // the bodies the storage was last reserved for
+  std::vector<ContactLink> links_;
+  std::uint32_t free_link_ = kNone;
+  std::vector<std::uint32_t> ordered_pairs_;
+  std::vector<std::uint32_t> changed_pairs_;
+  std::vector<std::uint32_t> staying_pairs_;
+  std::vector<std::uint32_t> visit_;         // the pairs of the delivery running, in key order
+  std::vector<std::uint32_t> late_changes_;  // queued by a callback of the delivery running
+  std::vector<std::uint32_t> merge_scratch_;
+  std::vector<Component*> targets_;
+  const Collision2D* open_record_ = nullptr;
+  bool listeners_changed_ = true;
+  bool delivering_ = false;
+  bool freed_in_pass_ = false;
   // Scratch buffers reused by queries and contact delivery.
   struct RayScratch {
     Collider2D* collider;

@@ -153,12 +153,14 @@ void RigidBody2D::add_force(Vec2 force) {
   if (!is_finite(force) || body_ == nullptr) return;
   body_->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
   pending_force_ = pending_force_ + force;
+  if (!forces_listed_) scene().physics().body_has_forces(*this);
 }
 
 void RigidBody2D::add_torque(float torque) {
   if (!std::isfinite(torque) || body_ == nullptr) return;
   body_->ApplyTorque(torque, true);
   pending_torque_ += torque;
+  if (!forces_listed_) scene().physics().body_has_forces(*this);
 }
 
 void RigidBody2D::clear_forces() {
@@ -175,6 +177,7 @@ void RigidBody2D::move_position(Vec2 point) {
   if (!is_finite(point)) return;
   has_move_ = true;
   move_target_ = point;
+  if (!move_listed_) scene().physics().body_moves(*this);
 }
 
 bool RigidBody2D::is_awake() const { return body_ != nullptr && body_->IsAwake(); }
@@ -242,18 +245,22 @@ void RigidBody2D::before_step(float dt) {
   body_->SetAwake(true);
 }
 
-void RigidBody2D::after_step() {
+void RigidBody2D::forget_forces() {
   pending_force_ = {};  // Box2D has cleared them
   pending_torque_ = 0;
-  if (body_ == nullptr) return;
-  if (has_move_) {
-    has_move_ = false;
-    // A kinematic body stops where it was sent; a dynamic one keeps the speed it moved with.
-    if (type_ == BodyType::Kinematic) {
-      body_->SetLinearVelocity(b2Vec2(velocity_before_move_.x, velocity_before_move_.y));
-    }
+}
+
+void RigidBody2D::end_move() {
+  if (!has_move_ || body_ == nullptr) return;
+  has_move_ = false;
+  // A kinematic body stops where it was sent; a dynamic one keeps the speed it moved with.
+  if (type_ == BodyType::Kinematic) {
+    body_->SetLinearVelocity(b2Vec2(velocity_before_move_.x, velocity_before_move_.y));
   }
-  if (type_ == BodyType::Static || !body_->IsAwake()) return;
+}
+
+void RigidBody2D::write_pose() {
+  if (body_ == nullptr || type_ == BodyType::Static || !body_->IsAwake()) return;
   const b2Vec2 p = body_->GetPosition();
   const float angle = body_->GetAngle();
   const Vec2 pos{p.x, p.y};

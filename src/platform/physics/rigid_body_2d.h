@@ -73,7 +73,11 @@ class RigidBody2D : public Component {
   void on_disable() override;
   void apply_mass();
   void before_step(float dt);
-  void after_step();
+  // After the step: ends a move (a kinematic body stops again), forgets the forces Box2D has
+  // applied, writes an awake body's pose to its object.
+  void end_move();
+  void forget_forces();
+  void write_pose();
 
  private:
   friend class Physics;
@@ -97,6 +101,9 @@ class RigidBody2D : public Component {
   b2Body* body_ = nullptr;
   Vec2 written_position_{};
   float written_angle_ = 0;
+  long body_order_ = 0;         // place among the physics' bodies, in order of enabling
+  bool move_listed_ = false;    // in the physics' list of bodies with a move
+  bool forces_listed_ = false;  // in the physics' list of bodies with forces
 };
 
 }  // namespace p2d

@@ -19,6 +19,7 @@ bool Component::runs_in_editor() const { return type_ != nullptr && type_->runs_
 bool Component::saved() const { return !transient_ && object_ != nullptr && object_->saved(); }
 
 bool Component::receives_contacts() const { return type_ == nullptr || type_->receives_contacts; }
+bool Component::receives_stays() const { return type_ == nullptr || type_->receives_stays; }
 
 std::string_view Component::type_name() const {
   if (type_ != nullptr) return type_->name;

@@ -32,6 +32,8 @@ class Component : public Object {
   // Whether the physics passes this component its contacts (an unregistered type always gets
   // them; a registered one when it overrides a contact call point).
   bool receives_contacts() const;
+  // Whether it gets the stays of a touching pair (an override of a stay call point).
+  bool receives_stays() const;
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool enabled);

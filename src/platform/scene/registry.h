@@ -56,6 +56,9 @@ class TypeInfo {
   // Whether the type overrides any trigger or collision call point. The physics skips building
   // collision records for objects whose components do not (most bodies, every frame).
   bool receives_contacts = true;
+  // Whether it overrides a stay call point (trigger or collision): the physics visits a pair
+  // that touches on from step to step only while one of its objects has such a component.
+  bool receives_stays = true;
   // Whether the type overrides the fixed step, the rendered frame, the late frame.
   bool calls_fixed_step = true;
   bool calls_frame = true;
@@ -486,6 +489,10 @@ constexpr bool overrides_contact_call_points =
     !std::is_same_v<decltype(&T::on_collision_begin), decltype(&Component::on_collision_begin)> ||
     !std::is_same_v<decltype(&T::on_collision_stay), decltype(&Component::on_collision_stay)> ||
     !std::is_same_v<decltype(&T::on_collision_end), decltype(&Component::on_collision_end)>;
+template <class T>
+constexpr bool overrides_stay_call_points =
+    !std::is_same_v<decltype(&T::on_trigger_stay), decltype(&Component::on_trigger_stay)> ||
+    !std::is_same_v<decltype(&T::on_collision_stay), decltype(&Component::on_collision_stay)>;
 
 template <class T>
 TypeBuilder<T> Registry::add(std::string name) {
@@ -494,6 +501,7 @@ TypeBuilder<T> Registry::add(std::string name) {
   t->cpp_type = std::type_index(typeid(T));
   t->is_abstract = std::is_abstract_v<T>;
   t->receives_contacts = overrides_contact_call_points<T>;
+  t->receives_stays = overrides_stay_call_points<T>;
   t->calls_fixed_step =
       !std::is_same_v<decltype(&T::on_fixed_step), decltype(&Component::on_fixed_step)>;
   t->calls_frame = !std::is_same_v<decltype(&T::on_frame), decltype(&Component::on_frame)>;

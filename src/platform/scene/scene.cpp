@@ -143,6 +143,7 @@ void Scene::update_live_enabled(Component& c) {
   const bool should = c.is_alive() && c.created_ && c.enabled_ && c.object().active_in_hierarchy();
   if (should == c.live_enabled_) return;
   c.live_enabled_ = should;
+  if (c.receives_contacts()) physics_->contact_listeners_changed();
   if (should) {
     c.on_enable();
   } else {
@@ -202,6 +203,7 @@ void Scene::destroy_recursive(SceneObject& o) {
     if (!c->is_alive()) continue;
     if (c->live_enabled_) {
       c->live_enabled_ = false;
+      if (c->receives_contacts()) physics_->contact_listeners_changed();
       c->on_disable();
     }
     if (c->created_) c->on_destroy();
@@ -221,6 +223,7 @@ void Scene::destroy(SceneObject& o) {
     for (SceneObject* ch : s->children_) stack.push_back(ch);
   }
   destroy_recursive(o);
+  has_destroyed_ = true;
   if (o.parent_ != nullptr) {
     auto& ch = o.parent_->children_;
     ch.erase(std::remove(ch.begin(), ch.end(), &o), ch.end());
@@ -253,10 +256,12 @@ void Scene::destroy(Component& c) {
   if (!c.is_alive()) return;
   if (c.live_enabled_) {
     c.live_enabled_ = false;
+    if (c.receives_contacts()) physics_->contact_listeners_changed();
     c.on_disable();
   }
   if (c.created_) c.on_destroy();
   c.mark_destroyed();
+  has_destroyed_ = true;
   auto& list = c.object().components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
   if (it != list.end()) {
@@ -267,13 +272,19 @@ void Scene::destroy(Component& c) {
 }
 
 void Scene::free_destroyed() {
+  if (!unstarted_.empty()) {
+    unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(),
+                                    [](Component* c) { return !c->is_alive() || c->started_; }),
+                     unstarted_.end());
+  }
+  // The lists are walked only after something was destroyed: in a scene of thousands of
+  // components the walk alone would cost more than a quiet physics step.
+  if (!has_destroyed_) return;
+  has_destroyed_ = false;
   const auto dead = [](Component* c) { return !c->is_alive(); };
   for (auto* list : {&components_, &fixed_step_calls_, &frame_calls_, &late_frame_calls_}) {
     list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
   }
-  unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(),
-                                  [](Component* c) { return !c->is_alive() || c->started_; }),
-                   unstarted_.end());
   dead_components_.clear();
   dead_objects_.clear();
 }

@@ -240,6 +240,7 @@ class Scene {
   bool playing_ = true;
   bool in_frame_ = false;
   int defer_frees_ = 0;
+  bool has_destroyed_ = false;  // objects or components destroyed since the last free_destroyed
   bool reload_requested_ = false;
   int reload_index_ = -1;
   int scene_index_ = 0;
