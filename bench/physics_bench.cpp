@@ -486,9 +486,10 @@ std::unique_ptr<p2d::Scene> build_layer_pile(bool floor_listener = false) {
   return scene;
 }
 
-// The same world built with Box2D alone: the layer's empty ground body, the floor, then the
-// boxes, in that order; the layer's default friction (0.4) and no bounce; density 1 gives the
-// unit boxes the layer's mass of 1.
+// The same world built with Box2D alone, as the layer gives it to Box2D: its empty ground body,
+// the floor (a static collider's body, made disabled), the boxes, then the floor enabled (static
+// bodies enter the search tree at the next sync, in their spatial order); the layer's default
+// friction (0.4) and no bounce; density 1 gives the unit boxes the layer's mass of 1.
 b2PolygonShape box_shape(Vec2 size) {
   const float hx = 0.5f * size.x, hy = 0.5f * size.y;
   const b2Vec2 corners[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
@@ -506,11 +507,13 @@ std::unique_ptr<b2World> build_raw_pile() {
   b2BodyDef floor_def;
   floor_def.type = b2_staticBody;
   floor_def.position = {0, kFloorY};
+  floor_def.enabled = false;
   const b2PolygonShape floor_shape = box_shape(kFloorSize);
   b2FixtureDef floor_fixture;
   floor_fixture.shape = &floor_shape;
   floor_fixture.friction = 0.4f;
-  world->CreateBody(&floor_def)->CreateFixture(&floor_fixture);
+  b2Body* floor = world->CreateBody(&floor_def);
+  floor->CreateFixture(&floor_fixture);
 
   const b2PolygonShape unit = box_shape({1, 1});
   for (int i = 0; i < kPileBoxes; ++i) {
@@ -525,6 +528,7 @@ std::unique_ptr<b2World> build_raw_pile() {
     fixture.restitution = 0;
     world->CreateBody(&def)->CreateFixture(&fixture);
   }
+  floor->SetEnabled(true);
   return world;
 }
 

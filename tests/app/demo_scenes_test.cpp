@@ -125,7 +125,7 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_LT(distance(s.find("balls/ball 4")->transform().position().xy(), Vec2{5.9f, 2.2f}),
                    2.3f);
        },
-       0xb18f7726f98c6fc4ull},
+       0x50afb3f7a315c947ull},
       {"colliders_edit",
        {{"clicks", 2}, {"moving", 4}, {"presses", 2}, {"hook calls", 2}},
        nullptr,
@@ -136,7 +136,7 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_EQ(get<colliders::Spiral_Collider_2D>(s, "shapes/spiral").points.size(), 90u);
          EXPECT_EQ(get<colliders::Arc_Collider_2D>(s, "shapes/bowl").points.size(), 129u);
        },
-       0x5bd0d55d9f77d40bull},
+       0xa773eb12d692faf6ull},
       {"drag",
        {{"drags", 3},
         {"obstacle touches", 2},
@@ -176,8 +176,8 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_TRUE(get<drag::_2D_Kinematic_Drag>(s, "crate 3").dragging());
          EXPECT_EQ(get<SpriteRenderer>(s, "crate 3").color(), kDragTint);
        },
-       0xc97062e1b4c46c80ull},
-      {"falling", {{"at rest", 3}, {"moving", 2}}, nullptr, nullptr, 0x0d06eab16d3427a0ull},
+       0x6441f02161617eadull},
+      {"falling", {{"at rest", 3}, {"moving", 2}}, nullptr, nullptr, 0x0a1cf01594422485ull},
       {"flow",
        // Space drops the ball, which rolls into the goal; the restart button's click sends the
        // machine "restart", which resets the ball; a click drops it again and it scores again.
@@ -278,7 +278,7 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_NE(line.hit_collider(), nullptr);
          for (const Vec3& v : line.path_line()->positions()) EXPECT_TRUE(is_finite(v));
        },
-       0x73c24ef98ede6da5ull},
+       0x089a11f04544ce97ull},
   };
   return table;
 }

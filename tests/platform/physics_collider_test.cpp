@@ -246,6 +246,16 @@ TEST(physics_collider, ChangesToAFloorReachTheBodiesRestingOnIt) {
          o.get_component<PolygonCollider2D>()->set_points(
              std::vector<Vec2>{{-10, -0.5f}, {10, -0.5f}, {10, 1}, {-10, 1}});
        }},
+      // A static collider made while the box sleeps enters Box2D at the next step.
+      {"collider added",
+       [](SceneObject& o) {
+         o.add_component<BoxCollider2D>()->set_size({20, 1});
+       },
+       [](SceneObject& o) {
+         SceneObject& raised = o.scene().create_object("raised", &o);
+         raised.transform().set_local_position({0, 0.5f, 0});
+         raised.add_component<BoxCollider2D>()->set_size({20, 1});
+       }},
       {"collider on a child of a body, child moved",
        [](SceneObject& o) {
          o.add_component<RigidBody2D>()->set_kinematic(true);

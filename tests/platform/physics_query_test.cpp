@@ -105,6 +105,22 @@ TEST_F(physics_query, ReportTheNearestHitAndAllHitsNearestFirst) {
   EXPECT_EQ(s.physics().raycast({0, 0}, {1, 0}, 2.4f).collider.get(), nullptr);
 }
 
+// Two boxes whose left faces line up where the ray meets them: the same fraction for both. Box2D
+// reports them in the order of its search tree, which has nothing to do with the scene; the
+// query gives the one made first, whichever that is and wherever it lies.
+TEST(physics_query_ties, GoToTheColliderMadeFirst) {
+  for (bool upper_first : {true, false}) {
+    SCOPED_TRACE(upper_first ? "upper made first" : "lower made first");
+    World w;
+    Collider2D* first = w.box("first", {5, upper_first ? 0.5f : -0.5f, 0}, {2, 2});
+    Collider2D* second = w.box("second", {5, upper_first ? -0.5f : 0.5f, 0}, {2, 2});
+    const RayHit2D hit = w.s.physics().raycast({0, 0}, {1, 0});
+    EXPECT_EQ(hit.collider.get(), first);
+    EXPECT_EQ(hit.point, Vec2(4, 0));
+    EXPECT_EQ(w.all_hits({0, 0}, {1, 0}), (std::vector<Collider2D*>{first, second}));
+  }
+}
+
 TEST_F(physics_query, ApplyLayerMasksAndDepthRanges) {
   Collider2D* ignored = box("ignored", {2, 0, 0}, {1, 1}, kIgnoreRaycastLayer);
   Collider2D* front = box("front", {4, 0, -1}, {1, 1}, 3);

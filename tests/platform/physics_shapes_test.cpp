@@ -220,7 +220,9 @@ TEST(physics_shapes, ContactMarksAreWhereSolidCollidersTouch) {
     // From a toward b: down from the crate, up from the floor.
     EXPECT_NEAR(m.normal.y, crate_first ? -1 : 1, kNear);
     EXPECT_NEAR(m.point.y, 0, 0.02f);
-    EXPECT_NEAR(std::fabs(m.point.x), 0.5f, 0.02f);
+    // At the corners, or up to the two shapes' skins (0.01 each) beyond them: Box2D clips the
+    // points to the side faces of whichever of the two it takes as the reference.
+    EXPECT_NEAR(std::fabs(m.point.x), 0.5f, 0.021f);
     EXPECT_LE(m.separation, 0.01f);
   }
 }

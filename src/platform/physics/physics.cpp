@@ -97,6 +97,9 @@ void wake_near(b2World& world, b2Fixture& f) {
       return true;
     }
   } waker;
+  // A static body waiting for its place in the search tree (see enable_new_static_bodies) has
+  // no box there yet, and nothing near it to wake before it has.
+  if (!f.GetBody()->IsEnabled()) return;
   if (f.GetBody()->GetType() != b2_staticBody) f.GetBody()->SetAwake(true);
   world.QueryAABB(&waker, f.GetAABB(0));
 }
@@ -354,6 +357,18 @@ void Physics::remove_body(RigidBody2D& rb) {
   }
 }
 
+// Enabled at the next sync, with every static body made since, in a spatial order (see
+// enable_new_static_bodies).
+void Physics::make_static_body(Collider2D& c, b2Vec2 pos, float angle) {
+  b2BodyDef def;
+  def.type = b2_staticBody;
+  def.position = pos;
+  def.angle = angle;
+  def.enabled = false;
+  c.static_body_ = world_->CreateBody(&def);
+  new_statics_.emplace_back(&c);
+}
+
 void Physics::attach_collider(Collider2D& c) {
   if (c.attached_) return;
   c.attached_ = true;
@@ -365,10 +380,10 @@ void Physics::attach_collider(Collider2D& c) {
     // colliders came, so a shape made while loading gives the world a stored one would. The
     // collider's own static body is made now, where it would have been.
     if (c.body_ == nullptr && c.static_body_ == nullptr) {
-      b2BodyDef def;
-      def.type = b2_staticBody;
-      object_pose(c.object(), def.position, def.angle);
-      c.static_body_ = world_->CreateBody(&def);
+      b2Vec2 pos;
+      float angle;
+      object_pose(c.object(), pos, angle);
+      make_static_body(c, pos, angle);
     }
     mark_collider_dirty(c);
     return;
@@ -477,12 +492,10 @@ void Physics::sync_subtree(SceneObject& root) {
   }
 }
 
-void Physics::sync() {
+void Physics::apply_pending() {
   // A contact callback that moves or rebuilds something before it reads its contact points
   // still gets them as the step left them.
-  if (!dirty_objects_.empty() || !dirty_colliders_.empty() || !dirty_joints_.empty()) {
-    settle_open_record();
-  }
+  settle_open_record();
   // Index loops: a rebuild can queue more work.
   for (std::size_t i = 0; i < dirty_objects_.size(); ++i) {
     SceneObject* o = dirty_objects_[i].get();
@@ -505,6 +518,83 @@ void Physics::sync() {
     j->build();
   }
   dirty_joints_.clear();
+  enable_new_static_bodies();
+}
+
+namespace {
+
+// The 16 bits of v spread to the even bits of the result.
+std::uint32_t spread_bits(std::uint32_t v) {
+  v &= 0xFFFFu;
+  v = (v | (v << 8)) & 0x00FF00FFu;
+  v = (v | (v << 4)) & 0x0F0F0F0Fu;
+  v = (v | (v << 2)) & 0x33333333u;
+  v = (v | (v << 1)) & 0x55555555u;
+  return v;
+}
+
+// 0 to 65535 for `v` from `lo` to `hi`.
+std::uint32_t grid_cell(float v, float lo, float hi) {
+  if (!(hi > lo)) return 0;
+  const float t = (v - lo) / (hi - lo);
+  if (!(t > 0)) return 0;
+  return t >= 1 ? 0xFFFFu : static_cast<std::uint32_t>(t * 65535.0f);
+}
+
+}  // namespace
+
+// Box2D builds its search tree by inserting each shape where it fits best among those already
+// there, so the order of insertion shapes the tree: shapes given in the order of a scene file,
+// which has nothing to do with where they are, make a tree whose boxes overlap more, and every
+// ray and box query pays for it. The static bodies made since the last sync (a whole level as it
+// loads, or the colliders a frame adds) are made disabled and enter the tree here, together, in
+// the Morton order of their centres (the order of a curve that visits nearby places one after
+// the other), ties by creation. Only Box2D sees this order: contacts, hooks and query ties stay
+// in creation order (see deliver_contacts and raycast).
+void Physics::enable_new_static_bodies() {
+  if (new_statics_.empty()) return;
+  static_order_.clear();
+  Vec2 lo{kInfinity, kInfinity}, hi{-kInfinity, -kInfinity};
+  for (const Ref<Collider2D>& ref : new_statics_) {
+    Collider2D* c = ref.get();
+    if (c == nullptr || c->static_body_ == nullptr || c->static_body_->IsEnabled()) continue;
+    const b2Transform& xf = c->static_body_->GetTransform();
+    b2AABB box;
+    box.lowerBound = box.upperBound = xf.p;
+    bool first = true;
+    for (const b2Fixture* f : c->fixtures_) {
+      for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+        b2AABB part;
+        f->GetShape()->ComputeAABB(&part, xf, child);
+        if (first) {
+          box = part;
+          first = false;
+        } else {
+          box.Combine(part);
+        }
+      }
+    }
+    Vec2 centre = from_b2(box.GetCenter());
+    if (!is_finite(centre)) centre = {};
+    lo = {std::min(lo.x, centre.x), std::min(lo.y, centre.y)};
+    hi = {std::max(hi.x, centre.x), std::max(hi.y, centre.y)};
+    static_order_.push_back({0, c->id(), c, centre});
+  }
+  new_statics_.clear();
+  for (StaticEntry& e : static_order_) {
+    e.code = spread_bits(grid_cell(e.centre.x, lo.x, hi.x)) |
+             spread_bits(grid_cell(e.centre.y, lo.y, hi.y)) << 1;
+  }
+  std::sort(static_order_.begin(), static_order_.end(),
+            [](const StaticEntry& x, const StaticEntry& y) {
+              return x.code != y.code ? x.code < y.code : x.id < y.id;
+            });
+  for (const StaticEntry& e : static_order_) {
+    // A collider listed twice (detached and attached again) is enabled once.
+    if (!e.collider->static_body_->IsEnabled()) e.collider->static_body_->SetEnabled(true);
+  }
+  // What sleeps where a new shape appears wakes, as for any other change of shape.
+  for (const StaticEntry& e : static_order_) wake_around(*e.collider);
 }
 
 float ShapeFrame::radius_scale() const { return std::max(axis_x.length(), axis_y.length()); }
@@ -520,11 +610,7 @@ void Physics::rebuild_collider(Collider2D& c) {
     float angle;
     object_pose(o, pos, angle);
     if (c.static_body_ == nullptr) {
-      b2BodyDef def;
-      def.type = b2_staticBody;
-      def.position = pos;
-      def.angle = angle;
-      c.static_body_ = world_->CreateBody(&def);
+      make_static_body(c, pos, angle);
     } else if (!(pos == c.static_body_->GetPosition()) || angle != c.static_body_->GetAngle()) {
       wake_around(c);  // bodies asleep on it where it was
       c.static_body_->SetTransform(pos, angle);
@@ -1354,6 +1440,8 @@ RayHit2D Physics::raycast(Vec2 origin, Vec2 direction, float distance, LayerMask
       Collider2D* c = collider_of(f);
       if (c == nullptr || !mask.contains(fixture_layer(f))) return -1;
       if (!(fr > 0)) return -1;
+      // Box2D reports in the order of its tree; a tie goes to the collider made first.
+      if (best != nullptr && fr == fraction && best->id() < c->id()) return fraction;
       if (!depth_ok(*c, min_depth, max_depth) || ray_starts_in(f, origin)) return -1;
       best = c;
       point = p;

@@ -38,6 +38,7 @@
 // Box2D's own types appear only in private members here; box2d_access.h reaches them.
 class b2World;
 class b2Body;
+struct b2Vec2;
 class b2Contact;
 
 namespace p2d {
@@ -132,8 +133,13 @@ class Physics {
   // their objects and delivers contact callbacks. Called by the scene's fixed step.
   void step(float dt);
   // Applies pending transform, shape, body and joint changes to Box2D now. Queries and steps do
-  // this themselves.
-  void sync();
+  // this themselves. Every query calls it, so the check for nothing to do is inline.
+  void sync() {
+    if (!dirty_objects_.empty() || !dirty_colliders_.empty() || !dirty_joints_.empty() ||
+        !new_statics_.empty()) {
+      apply_pending();
+    }
+  }
 
   // The pieces of every collider's shape in the world, in the scene's order of components,
   // written into `out` (cleared). Like the contact marks, they are the world as the last step
@@ -222,9 +228,12 @@ class Physics {
   void settle_open_record() {
     if (open_record_ != nullptr && open_record_->source_ != nullptr) fill_contacts(*open_record_);
   }
+  void make_static_body(Collider2D& c, b2Vec2 pos, float angle);
+  void enable_new_static_bodies();
   void merge_new_pairs();
   void plan_rest_of_pass(std::size_t done, bool every_pair);
 
+  void apply_pending();
   RigidBody2D* nearest_body(SceneObject& o) const;
   void rebuild_collider(Collider2D& c);
   void sync_subtree(SceneObject& o);
@@ -255,6 +264,16 @@ class Physics {
   std::vector<Ref<SceneObject>> dirty_objects_;
   std::vector<Ref<Collider2D>> dirty_colliders_;
   std::vector<Ref<HingeJoint2D>> dirty_joints_;
+  // Colliders whose own static body was made since the last sync, disabled until it puts them
+  // in a spatial order (enable_new_static_bodies).
+  std::vector<Ref<Collider2D>> new_statics_;
+  struct StaticEntry {
+    std::uint32_t code;  // Morton code of the centre
+    std::uint64_t id;
+    Collider2D* collider;
+    Vec2 centre;
+  };
+  std::vector<StaticEntry> static_order_;
   // Every joint ever enabled, for the ones waiting for a body when a body comes.
   std::vector<Ref<HingeJoint2D>> joints_;
   // [SECTION] Touching pairs. Slots of records, their free slots and an open-addressing table
