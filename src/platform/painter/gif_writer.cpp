@@ -31,12 +31,29 @@ std::string gif_error(int code) {
 // 0x00RRGGBB from a premultiplied 0xAARRGGBB pixel: the colour over black.
 std::uint32_t rgb_of(std::uint32_t argb) { return argb & 0xFFFFFFu; }
 
+// Pixel x of a row of native-endian 32-bit pixels, whatever the row's alignment.
+std::uint32_t pixel_at(const unsigned char* row, int x) {
+  std::uint32_t p;
+  std::memcpy(&p, row + std::ptrdiff_t{x} * 4, sizeof p);
+  return p;
+}
+
 int distance2(std::uint32_t a, std::uint32_t b) {
   const int dr = static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF);
   const int dg = static_cast<int>((a >> 8) & 0xFF) - static_cast<int>((b >> 8) & 0xFF);
   const int db = static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF);
   // Weighted towards green, to which the eye is most sensitive.
   return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+}
+
+// 15-bit cell of a 0x00RRGGBB colour: its top 5 bits of each channel.
+std::uint32_t cell_of(std::uint32_t c) {
+  return ((c >> 19) & 0x1F) << 10 | ((c >> 11) & 0x1F) << 5 | ((c >> 3) & 0x1F);
+}
+
+// Slot of a colour in the table of exact palette colours.
+std::size_t exact_slot(std::uint32_t c, std::size_t mask) {
+  return static_cast<std::size_t>((c * 0x9E3779B1u) >> 16) & mask;
 }
 
 }  // namespace
@@ -51,15 +68,47 @@ struct GifWriter::State {
   int frames = 0;
   bool header_written = false;
 
-  std::array<std::uint32_t, kPaletteSize> palette{};      // 0x00RRGGBB
-  std::unordered_map<std::uint32_t, std::uint8_t> exact;  // palette colour to its index
-  std::vector<std::int16_t> nearest;                      // by 15-bit colour; -1 until looked up
-  std::vector<std::uint32_t> rgb;                         // the current frame, scaled, 0x00RRGGBB
-  std::vector<std::uint8_t> indices, previous;
+  std::array<std::uint32_t, kPaletteSize> palette{};  // 0x00RRGGBB
+  // The palette's colours and their indices, for the exact match: open addressing, a colour
+  // of kNoColor marks a free slot (no 0x00RRGGBB colour has a top byte).
+  static constexpr std::uint32_t kNoColor = 0xFF000000u;
+  static constexpr std::size_t kExactSlots = 1024;
+  std::array<std::uint32_t, kExactSlots> exact_color{};
+  std::array<std::uint8_t, kExactSlots> exact_index{};
+  // By 15-bit cell: whether a palette colour lies in it (only then can a colour of the cell be
+  // exact), and the palette entry nearest to the cell's centre, -1 until looked up.
+  std::vector<std::uint8_t> cell_has_exact;
+  std::vector<std::int16_t> nearest;
+  std::vector<std::uint32_t> rgb;     // the current frame scaled down (scale > 1), 0x00RRGGBB
+  std::vector<std::uint32_t> shown;   // the last frame's pixels as given (scale 1) or scaled
+  std::vector<std::uint8_t> indices;  // the last frame's palette indices
 
-  void build_palette() {
+  void add_exact(std::uint32_t c, int index) {
+    for (std::size_t i = exact_slot(c, kExactSlots - 1);; i = (i + 1) & (kExactSlots - 1)) {
+      if (exact_color[i] == c) return;  // the first entry of a colour wins
+      if (exact_color[i] == kNoColor) {
+        exact_color[i] = c;
+        exact_index[i] = static_cast<std::uint8_t>(index);
+        cell_has_exact[cell_of(c)] = 1;
+        return;
+      }
+    }
+  }
+  bool is_exact(std::uint32_t c) const {
+    for (std::size_t i = exact_slot(c, kExactSlots - 1);; i = (i + 1) & (kExactSlots - 1)) {
+      if (exact_color[i] == c) return true;
+      if (exact_color[i] == kNoColor) return false;
+    }
+  }
+
+  // The palette from the colours of the first frame: `row_count` rows of `row_width` pixels,
+  // `pitch` bytes apart.
+  void build_palette(const unsigned char* rows, std::ptrdiff_t pitch, int row_width,
+                     int row_count) {
     std::unordered_map<std::uint32_t, std::uint32_t> counts;
-    for (std::uint32_t c : rgb) ++counts[c];
+    for (int y = 0; y < row_count; ++y) {
+      for (int x = 0; x < row_width; ++x) ++counts[rgb_of(pixel_at(rows + y * pitch, x))];
+    }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> by_count(counts.begin(), counts.end());
     // Most pixels first; equal counts by colour, so that the order never depends on hashing.
     std::sort(by_count.begin(), by_count.end(), [](const auto& a, const auto& b) {
@@ -74,15 +123,17 @@ struct GifWriter::State {
         }
       }
     }
-    for (int i = 0; i < kPaletteSize; ++i) {
-      if (i >= kFrequentColors) exact.emplace(palette[static_cast<std::size_t>(i)], i);
+    exact_color.fill(kNoColor);
+    cell_has_exact.assign(32 * 32 * 32, 0);
+    for (int i = kFrequentColors; i < kPaletteSize; ++i) {
+      add_exact(palette[static_cast<std::size_t>(i)], i);
     }
     int frequent = 0;
     for (const auto& [color, count] : by_count) {
       if (frequent == kFrequentColors) break;
-      if (exact.count(color) != 0) continue;  // already in the cube
+      if (is_exact(color)) continue;  // already in the cube
       palette[static_cast<std::size_t>(frequent)] = color;
-      exact.emplace(color, static_cast<std::uint8_t>(frequent));
+      add_exact(color, frequent);
       ++frequent;
     }
     // Unused frequent slots repeat the cube's black; lookups find the cube's entry first.
@@ -90,14 +141,18 @@ struct GifWriter::State {
     nearest.assign(32 * 32 * 32, -1);
   }
 
+  // The palette entry for a colour: its own when the palette has it, else the entry nearest to
+  // the centre of its 15-bit cell (which stands for every colour in the cell).
   std::uint8_t index_of(std::uint32_t c) {
-    const auto e = exact.find(c);
-    if (e != exact.end()) return e->second;
-    const std::uint32_t key =
-        ((c >> 19) & 0x1F) << 10 | ((c >> 11) & 0x1F) << 5 | ((c >> 3) & 0x1F);
+    const std::uint32_t key = cell_of(c);
+    if (cell_has_exact[key] != 0) {
+      for (std::size_t i = exact_slot(c, kExactSlots - 1);; i = (i + 1) & (kExactSlots - 1)) {
+        if (exact_color[i] == c) return exact_index[i];
+        if (exact_color[i] == kNoColor) break;
+      }
+    }
     std::int16_t& cached = nearest[key];
     if (cached < 0) {
-      // The centre of the 15-bit cell stands for every colour in it.
       const std::uint32_t centre = (((key >> 10) & 0x1F) << 3 | 4) << 16 |
                                    (((key >> 5) & 0x1F) << 3 | 4) << 8 | ((key & 0x1F) << 3 | 4);
       int best = 0, best_d = distance2(centre, palette[0]);
@@ -115,7 +170,6 @@ struct GifWriter::State {
 
   // The palette (from the current frame), the screen descriptor and the loop extension.
   bool put_header(std::string& problem) {
-    build_palette();
     GifColorType colors[kPaletteSize];
     for (int i = 0; i < kPaletteSize; ++i) {
       const std::uint32_t c = palette[static_cast<std::size_t>(i)];
@@ -241,70 +295,89 @@ bool GifWriter::add_frame(const unsigned char* argb, int width, int height, int 
     return false;
   }
 
-  // Scale down: each output pixel the rounded average of scale x scale input pixels.
+  // The frame at the output size: the pixels as given at scale 1, else each output pixel the
+  // rounded average of scale x scale input pixels.
   const int n = s.scale;
-  const auto out_size = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
-  s.rgb.resize(out_size);
-  for (int y = 0; y < s.height; ++y) {
-    for (int x = 0; x < s.width; ++x) {
-      std::uint32_t r = 0, g = 0, b = 0;
-      for (int dy = 0; dy < n; ++dy) {
-        const unsigned char* row = argb + std::ptrdiff_t{y * n + dy} * stride;
-        for (int dx = 0; dx < n; ++dx) {
-          std::uint32_t p;
-          std::memcpy(&p, row + std::ptrdiff_t{x * n + dx} * 4, sizeof p);
-          r += (p >> 16) & 0xFF;
-          g += (p >> 8) & 0xFF;
-          b += p & 0xFF;
+  const auto out_w = static_cast<std::size_t>(s.width);
+  const auto out_size = out_w * static_cast<std::size_t>(s.height);
+  const unsigned char* rows = argb;
+  std::ptrdiff_t pitch = stride;
+  if (n > 1) {
+    s.rgb.resize(out_size);
+    const auto area = static_cast<std::uint32_t>(n * n);
+    const auto avg = [area](std::uint32_t v) { return (v + area / 2) / area; };
+    for (int y = 0; y < s.height; ++y) {
+      for (int x = 0; x < s.width; ++x) {
+        std::uint32_t r = 0, g = 0, b = 0;
+        for (int dy = 0; dy < n; ++dy) {
+          const unsigned char* row = argb + std::ptrdiff_t{y * n + dy} * stride;
+          for (int dx = 0; dx < n; ++dx) {
+            const std::uint32_t p = pixel_at(row, x * n + dx);
+            r += (p >> 16) & 0xFF;
+            g += (p >> 8) & 0xFF;
+            b += p & 0xFF;
+          }
         }
+        s.rgb[static_cast<std::size_t>(y) * out_w + static_cast<std::size_t>(x)] =
+            avg(r) << 16 | avg(g) << 8 | avg(b);
       }
-      const auto area = static_cast<std::uint32_t>(n * n);
-      const auto avg = [area](std::uint32_t v) { return (v + area / 2) / area; };
-      s.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
-            static_cast<std::size_t>(x)] =
-          n == 1 ? r << 16 | g << 8 | b : avg(r) << 16 | avg(g) << 8 | avg(b);
     }
+    rows = reinterpret_cast<const unsigned char*>(s.rgb.data());
+    pitch = static_cast<std::ptrdiff_t>(out_w * 4);
   }
 
   if (!s.header_written) {
+    s.build_palette(rows, pitch, s.width, s.height);
     std::string problem;
     if (!s.put_header(problem)) return fail(error, problem);
   }
 
-  s.indices.resize(out_size);
+  // The palette indices and the rectangle whose indices changed since the previous frame (all
+  // of the first frame). Only pixels that differ from the last frame's are looked up: a row
+  // that is the same is skipped whole, and in another only the span between its first and its
+  // last changed pixel is. Same pixels give the same indices, so the rectangle is exactly the
+  // one a comparison of every index would find.
+  const bool first = s.frames == 0;
+  if (first) {
+    s.shown.resize(out_size);
+    s.indices.resize(out_size);
+  }
+  int x0 = s.width, y0 = s.height, x1 = -1, y1 = -1;
   std::uint32_t last_color = ~0u;
   std::uint8_t last_index = 0;
-  for (std::size_t i = 0; i < out_size; ++i) {
-    const std::uint32_t c = rgb_of(s.rgb[i]);
-    if (c != last_color) {
-      last_color = c;
-      last_index = s.index_of(c);
+  for (int y = 0; y < s.height; ++y) {
+    const unsigned char* row = rows + y * pitch;
+    std::uint32_t* seen = &s.shown[static_cast<std::size_t>(y) * out_w];
+    std::uint8_t* index = &s.indices[static_cast<std::size_t>(y) * out_w];
+    int a = 0, b = s.width - 1;
+    if (!first) {
+      if (std::memcmp(row, seen, out_w * 4) == 0) continue;
+      while (pixel_at(row, a) == seen[a]) ++a;  // the row differs somewhere
+      while (pixel_at(row, b) == seen[b]) --b;
     }
-    s.indices[i] = last_index;
-  }
-
-  // The rectangle that changed since the previous frame (all of the first frame); an unchanged
-  // frame stores one pixel, so that every frame still shows for its delay.
-  int x0 = 0, y0 = 0, x1 = s.width - 1, y1 = s.height - 1;
-  if (s.frames > 0) {
-    x0 = s.width;
-    y0 = s.height;
-    x1 = -1;
-    y1 = -1;
-    for (int y = 0; y < s.height; ++y) {
-      const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width);
-      for (int x = 0; x < s.width; ++x) {
-        if (s.indices[row + static_cast<std::size_t>(x)] !=
-            s.previous[row + static_cast<std::size_t>(x)]) {
-          x0 = std::min(x0, x);
-          x1 = std::max(x1, x);
-          y0 = std::min(y0, y);
-          y1 = std::max(y1, y);
-        }
+    int changed_from = s.width, changed_to = -1;
+    for (int x = a; x <= b; ++x) {
+      const std::uint32_t p = pixel_at(row, x);
+      seen[x] = p;
+      const std::uint32_t c = rgb_of(p);
+      if (c != last_color) {
+        last_color = c;
+        last_index = s.index_of(c);
+      }
+      if (first || index[x] != last_index) {
+        index[x] = last_index;
+        changed_from = std::min(changed_from, x);
+        changed_to = x;
       }
     }
-    if (x1 < 0) x0 = y0 = x1 = y1 = 0;
+    if (changed_to < 0) continue;
+    x0 = std::min(x0, changed_from);
+    x1 = std::max(x1, changed_to);
+    y0 = std::min(y0, y);
+    y1 = y;
   }
+  // An unchanged frame stores one pixel, so that every frame still shows for its delay.
+  if (x1 < 0) x0 = y0 = x1 = y1 = 0;
 
   GraphicsControlBlock gcb{};
   gcb.DisposalMode = DISPOSE_DO_NOT;
@@ -326,7 +399,6 @@ bool GifWriter::add_frame(const unsigned char* argb, int width, int height, int 
       return fail(error, gif_error(s.gif->Error));
     }
   }
-  s.previous.swap(s.indices);
   ++s.frames;
   return true;
 }
@@ -338,8 +410,8 @@ bool GifWriter::close(std::string& error) {
   }
   State& s = *state_;
   if (!s.header_written) {
-    // No frames: a valid GIF of the size with no images.
-    s.rgb.clear();
+    // No frames: a valid GIF of the size with no images (the palette has the cube only).
+    s.build_palette(nullptr, 0, 0, 0);
     std::string problem;
     if (!s.put_header(problem)) return fail(error, problem);
   }
