@@ -4,10 +4,15 @@
 #include "platform/painter/contact_sheet.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace p2d::app {
@@ -101,6 +106,40 @@ Row run_scene(const fs::path& scene, const fs::path& folder, const fs::path& out
   return row;
 }
 
+// Every scene of the gallery, `jobs` at a time: each thread takes the next scene not taken yet.
+// A run touches nothing that another uses (its own scene, painter, files and error stream), so
+// the rows, and the files, are those of one run after the other; the rows come back in scene
+// order.
+std::vector<Row> run_scenes(const std::vector<fs::path>& scenes, const fs::path& folder,
+                            const fs::path& out, const Registry& registry, int jobs) {
+  std::vector<Row> rows(scenes.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < scenes.size(); i = next++) {
+      try {
+        rows[i] = run_scene(scenes[i], folder, out, registry);
+      } catch (const std::exception& e) {
+        // Out of memory, say: the row says so and the other scenes go on.
+        rows[i].scene = scenes[i].stem().string();
+        rows[i].status = 1;
+        rows[i].what = "stopped";
+        rows[i].messages = "puzzle2d: " + rows[i].scene + ": " + e.what() + "\n";
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int j = 1; j < jobs; ++j) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: fewer scenes at once
+    }
+  }
+  work();  // this thread is one of the jobs
+  for (std::thread& t : threads) t.join();
+  return rows;
+}
+
 std::string seconds_text(double s) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f s", s);
@@ -130,9 +169,13 @@ int run_demo(const DemoOptions& options, const Registry& registry, std::ostream&
     return 1;
   }
 
-  std::vector<Row> rows;
-  for (const fs::path& scene : scenes)
-    rows.push_back(run_scene(scene, folder, options.out, registry));
+  int jobs =
+      options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
+  jobs = std::clamp(jobs, 1, static_cast<int>(scenes.size()));
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<Row> rows = run_scenes(scenes, folder, options.out, registry, jobs);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   int status = 0;
   std::vector<SheetEntry> sheet;
@@ -161,9 +204,12 @@ int run_demo(const DemoOptions& options, const Registry& registry, std::ostream&
     out << line << r.what << "\n";
     total += r.seconds;
   }
+  // With several jobs the scenes' times add up to more than the gallery took.
   out << "\n"
-      << rows.size() << (rows.size() == 1 ? " scene" : " scenes") << " in " << seconds_text(total)
-      << "; pictures in " << options.out << " (contact_sheet.png, NAME.png, NAME.gif)\n";
+      << rows.size() << (rows.size() == 1 ? " scene" : " scenes") << " in "
+      << seconds_text(jobs > 1 ? wall : total);
+  if (jobs > 1) out << "; " << jobs << " at a time, " << seconds_text(total) << " of runs";
+  out << "; pictures in " << options.out << " (contact_sheet.png, NAME.png, NAME.gif)\n";
   return status;
 }
 

@@ -14,6 +14,9 @@ struct DemoOptions {
   // Empty: "scenes" in the working folder, else the installed scenes (share/puzzle2d/scenes
   // beside the bin folder that holds the program).
   std::string scenes;
+  // Scenes run at once, each on a thread of its own; 0: as many as the machine has hardware
+  // threads. The pictures and the table are the same whatever the number.
+  int jobs = 0;
 };
 
 // 0 when every scene ran clean, 1 when a scene failed or an output could not be written, 2 when

@@ -67,6 +67,11 @@ int run_player(int argc, char** argv) {
   demo_cmd->add_option("--out", demo.out, "Output folder (default out/demo)");
   demo_cmd->add_option("--scenes", demo.scenes,
                        "Folder of demo scenes (default: scenes/ here, else the installed scenes)");
+  demo_cmd
+      ->add_option("--jobs", demo.jobs,
+                   "Scenes run at once (default: the number of hardware threads); the pictures "
+                   "and the table are the same for any number")
+      ->check(CLI::PositiveNumber);
 
   std::vector<std::string> to_validate;
   auto* validate_cmd =

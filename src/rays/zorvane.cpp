@@ -11,13 +11,13 @@
 
 namespace p2d::rays {
 
-int _2D_Zorvane::max_sorting_layer_value = 0;
-int _2D_Zorvane::max_s_order = _2D_Zorvane::kStartOrder;
-std::vector<int> _2D_Zorvane::sorting_ID_array;
-std::vector<int> _2D_Zorvane::sorting_Value_array;
-std::vector<int> _2D_Zorvane::sorting_Order_array;
-std::vector<RayHit2D> _2D_Zorvane::max_layer_sorted_raycasts;
-std::vector<RayHit2D> _2D_Zorvane::hits;
+thread_local int _2D_Zorvane::max_sorting_layer_value = 0;
+thread_local int _2D_Zorvane::max_s_order = _2D_Zorvane::kStartOrder;
+thread_local std::vector<int> _2D_Zorvane::sorting_ID_array;
+thread_local std::vector<int> _2D_Zorvane::sorting_Value_array;
+thread_local std::vector<int> _2D_Zorvane::sorting_Order_array;
+thread_local std::vector<RayHit2D> _2D_Zorvane::max_layer_sorted_raycasts;
+thread_local std::vector<RayHit2D> _2D_Zorvane::hits;
 
 void _2D_Zorvane::Reset(const Scene& scene) {
   // The layer drawn furthest back, not the no-sprite value: a query whose hits have no sprite

@@ -4,7 +4,9 @@
 // hits wins). Hits without a sprite renderer never win.
 //
 // The query keeps its working state in static fields shared by every caller and overwritten by
-// every query, so it is not re-entrant: main thread only, and two queries may not overlap.
+// every query, so it is not re-entrant: two queries may not overlap. The fields are per thread,
+// so that scenes run side by side (the demo gallery runs each on a thread of its own) each see
+// the state of their own latest query, as a scene run alone does.
 #pragma once
 
 #include "platform/physics/physics.h"
@@ -50,15 +52,15 @@ class _2D_Zorvane final {
   // Prepares the two maxima at the start of every query.
   static void Reset(const Scene& scene);
 
-  static int max_sorting_layer_value;
-  static int max_s_order;
-  static std::vector<int> sorting_ID_array;
-  static std::vector<int> sorting_Value_array;
-  static std::vector<int> sorting_Order_array;
-  static std::vector<RayHit2D> max_layer_sorted_raycasts;
+  static thread_local int max_sorting_layer_value;
+  static thread_local int max_s_order;
+  static thread_local std::vector<int> sorting_ID_array;
+  static thread_local std::vector<int> sorting_Value_array;
+  static thread_local std::vector<int> sorting_Order_array;
+  static thread_local std::vector<RayHit2D> max_layer_sorted_raycasts;
   // Every hit of the latest query, nearest first; reused so that a query allocates nothing once
   // the buffers have grown.
-  static std::vector<RayHit2D> hits;
+  static thread_local std::vector<RayHit2D> hits;
 };
 
 }  // namespace p2d::rays

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -107,6 +108,7 @@ TEST(Cli, ExitCodesAndMessages) {
       {"components", 0, "State actions"},
       {"components RigidBody", 2, "RigidBody2D"},  // the nearest name
       {"demo --scenes " + kFixtures + "missing --out " + out.string(), 2, "missing"},
+      {"demo --jobs 0 --out " + out.string(), 2, "--jobs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -373,6 +375,59 @@ TEST(Demo, WritesPicturesASheetAndATable) {
       << table.str();
   EXPECT_TRUE(std::regex_search(table.str(), std::regex(R"(1 scene in [0-9]+\.[0-9]{2} s;)")))
       << table.str();
+  fs::remove_all(scenes);
+  fs::remove_all(out);
+}
+
+std::string bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Scenes run side by side write what they write one after the other, and the table keeps the
+// scenes' order. Two copies of the depth-sorted pick run at once: its query keeps its working
+// state in static fields.
+TEST(Demo, ScenesRunAtOnceWriteWhatTheyWriteOneAfterTheOther) {
+  const fs::path scenes = temp_dir("jobs_scenes"), out = temp_dir("jobs_out");
+  const fs::path source = fs::path(P2D_SOURCE_DIR) / "scenes";
+  for (const char* name : {"laser", "sorting_pick"}) {
+    for (const char* suffix : {".json", ".input.json"}) {
+      fs::copy(source / (std::string(name) + suffix), scenes / (std::string(name) + suffix));
+    }
+  }
+  fs::copy(source / "images", scenes / "images", fs::copy_options::recursive);
+  fs::copy(source / "sorting_pick.json", scenes / "sorting_pick_2.json");
+  fs::copy(source / "sorting_pick.input.json", scenes / "sorting_pick_2.input.json");
+  fs::copy(kFixtures + "tiny.json", scenes / "tiny.json");
+  fs::copy(kFixtures + "tiny.input.json", scenes / "tiny.input.json");
+  std::string tables[2];
+  for (int jobs : {1, 4}) {
+    DemoOptions o;
+    o.scenes = scenes.string();
+    o.out = (out / std::to_string(jobs)).string();
+    o.jobs = jobs;
+    std::ostringstream table, err;
+    EXPECT_EQ(run_demo(o, player_registry(), table, err), 0) << err.str();
+    // Without the times, which differ from run to run.
+    tables[jobs == 1 ? 0 : 1] =
+        std::regex_replace(table.str(), std::regex(R"([0-9]+\.[0-9]{2} s)"), "T");
+  }
+  // The same rows; the total line says how many ran at once.
+  EXPECT_EQ(tables[0].substr(0, tables[0].find("\n\n")),
+            tables[1].substr(0, tables[1].find("\n\n")));
+  EXPECT_NE(tables[0].find("\n4 scenes in T; pictures in"), std::string::npos) << tables[0];
+  EXPECT_NE(tables[1].find("\n4 scenes in T; 4 at a time, T of runs; pictures in"),
+            std::string::npos)
+      << tables[1];
+  const std::size_t laser = tables[1].find("\nlaser "), pick = tables[1].find("\nsorting_pick "),
+                    pick_2 = tables[1].find("\nsorting_pick_2 "), tiny = tables[1].find("\ntiny ");
+  EXPECT_TRUE(laser < pick && pick < pick_2 && pick_2 < tiny) << tables[1];
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(out / "1")) {
+    ++files;
+    EXPECT_EQ(bytes_of(e.path()), bytes_of(out / "4" / e.path().filename())) << e.path().filename();
+  }
+  EXPECT_EQ(files, 9);  // a PNG and a GIF per scene and the contact sheet
   fs::remove_all(scenes);
   fs::remove_all(out);
 }
