@@ -11,7 +11,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gif_lib.h>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -314,6 +316,11 @@ std::vector<std::uint32_t> test_frame(int k) {
   return px;
 }
 
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 std::uint64_t file_hash(const fs::path& file) {  // FNV-1a of the bytes
   std::FILE* f = std::fopen(file.string().c_str(), "rb");
   if (f == nullptr) return 0;
@@ -337,6 +344,86 @@ TEST(GifWriter, ScaledFramesKeepTheirBytes) {
   // The same bytes as the writer gave before its lookups were made faster.
   EXPECT_EQ(file_hash(file), 3875930988054676349ull);
   fs::remove(file);
+}
+
+// The writer's own LZW coder against giflib's: frames whose pixels give long runs (longer than
+// the dictionary's longest run string, crossing rows), few colours in noise, every colour in
+// noise (the dictionary fills and is cleared many times) and a one-pixel frame. Each file is
+// read back and written again with giflib's own coder (EGifPutLine), image by image with the
+// same descriptors and extensions: the bytes must be the same.
+TEST(GifWriter, ImageDataIsGiflibsOwnCodeForCode) {
+  constexpr int w = 300, h = 200;
+  std::uint64_t seed = 12345;
+  auto random = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(seed >> 33);
+  };
+  auto cube = [](std::uint32_t i) {  // the palette's cube colours, exact
+    return 0xFF000000u | (i % 6 * 51) << 16 | (i / 6 % 6 * 51) << 8 | (i / 36 % 6 * 51);
+  };
+  std::vector<std::vector<std::uint32_t>> frames;
+  std::vector<std::uint32_t> px(w * h);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = cube(static_cast<std::uint32_t>(i / 4000));
+  frames.push_back(px);  // runs of 4000 pixels, across rows
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = cube(random() % 3);
+  frames.push_back(px);
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    px[i] = 0xFF000000u | (random() & 0xFFFFFFu);
+  }
+  frames.push_back(px);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x)
+      px[y * w + x] = cube(static_cast<std::uint32_t>((x / (1 + y % 7)) % 5));
+  }
+  frames.push_back(px);
+  frames.push_back(px);  // unchanged: one pixel
+  const fs::path file =
+      fs::temp_directory_path() / ("p2d_lzw_" + std::to_string(getpid()) + ".gif");
+  const fs::path again =
+      fs::temp_directory_path() / ("p2d_lzw2_" + std::to_string(getpid()) + ".gif");
+  GifWriter gif;
+  std::string error;
+  ASSERT_TRUE(gif.open(file.string(), w, h, 7, error)) << error;
+  for (const auto& f : frames) ASSERT_TRUE(gif.add_frame(PixelImage{w, h, f}, error)) << error;
+  ASSERT_TRUE(gif.close(error)) << error;
+
+  int code = 0;
+  GifFileType* in = DGifOpenFileName(file.string().c_str(), &code);
+  ASSERT_NE(in, nullptr);
+  ASSERT_EQ(DGifSlurp(in), GIF_OK);
+  ASSERT_EQ(in->ImageCount, static_cast<int>(frames.size()));
+  GifFileType* out = EGifOpenFileName(again.string().c_str(), false, &code);
+  ASSERT_NE(out, nullptr);
+  EGifSetGifVersion(out, true);
+  ASSERT_EQ(EGifPutScreenDesc(out, in->SWidth, in->SHeight, in->SColorResolution,
+                              in->SBackGroundColor, in->SColorMap),
+            GIF_OK);
+  const GifByteType loop[3] = {1, 0, 0};
+  ASSERT_EQ(EGifPutExtensionLeader(out, APPLICATION_EXT_FUNC_CODE), GIF_OK);
+  ASSERT_EQ(EGifPutExtensionBlock(out, 11, "NETSCAPE2.0"), GIF_OK);
+  ASSERT_EQ(EGifPutExtensionBlock(out, 3, loop), GIF_OK);
+  ASSERT_EQ(EGifPutExtensionTrailer(out), GIF_OK);
+  for (int k = 0; k < in->ImageCount; ++k) {
+    SavedImage& image = in->SavedImages[k];
+    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& b = image.ExtensionBlocks[e];
+      if (b.Function == GRAPHICS_EXT_FUNC_CODE) {
+        ASSERT_EQ(EGifPutExtension(out, b.Function, b.ByteCount, b.Bytes), GIF_OK);
+      }
+    }
+    const GifImageDesc& d = image.ImageDesc;
+    ASSERT_EQ(EGifPutImageDesc(out, d.Left, d.Top, d.Width, d.Height, false, nullptr), GIF_OK);
+    for (int y = 0; y < d.Height; ++y) {
+      ASSERT_EQ(EGifPutLine(out, image.RasterBits + y * d.Width, d.Width), GIF_OK);
+    }
+  }
+  ASSERT_EQ(EGifCloseFile(out, &code), GIF_OK);
+  DGifCloseFile(in, &code);
+  const std::string a = read_bytes(file), b = read_bytes(again);
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_TRUE(a == b) << "the files differ in size " << a.size() << " and " << b.size();
+  fs::remove(file);
+  fs::remove(again);
 }
 
 TEST(GifWriter, EachFrameStoresTheRectangleWhoseColoursChanged) {

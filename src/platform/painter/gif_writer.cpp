@@ -56,6 +56,159 @@ std::size_t exact_slot(std::uint32_t c, std::size_t mask) {
   return static_cast<std::size_t>((c * 0x9E3779B1u) >> 16) & mask;
 }
 
+// The LZW data of one image, code for code as giflib's own encoder (EGifPutLine) writes it, so
+// that the files stay byte for byte what they were; giflib writes everything around it. The
+// rules that shape the bytes are giflib's: 8-bit pixels give a code size of 8, so codes start
+// at 9 bits after a clear code (256); a code is written with the current width, and the width
+// grows after a code is written once the next code to be made no longer fits; when the next
+// code would be 4095 the dictionary is cleared instead (a clear code, then 9 bits again); the
+// end is the last code, the end code (257) and the remaining bits, in sub-blocks of up to 255
+// bytes.
+//
+// What is faster than giflib: its dictionary lookup is a call for every pixel, one after the
+// other (each needs the code the last one found). Most of a frame is runs of one colour, and
+// in a run the strings the dictionary can hold are the run's colour repeated 1, 2, ... K times
+// (each made when the one before was extended): the encoder keeps those codes by colour and
+// length, and in a run jumps straight to the longest one that fits, with the same result as
+// looking the pixels up one by one.
+class LzwEncoder {
+ public:
+  LzwEncoder() {
+    for (int p = 0; p < 256; ++p) runs_[static_cast<std::size_t>(p)].reserve(64);
+  }
+
+  // Encodes `rows` rows of `width` indices, `stride` apart, into `out`: sub-blocks, each a
+  // length byte and its bytes, without the empty block that ends them.
+  void encode(const std::uint8_t* pixels, int width, int rows, std::size_t stride,
+              std::vector<std::uint8_t>& out) {
+    out_ = &out;
+    out.clear();
+    block_ = 0;
+    bits_ = 0;
+    held_ = 0;
+    clear();
+    put(kClear);
+    std::uint32_t current = kNone;
+    for (int y = 0; y < rows; ++y) {
+      const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * stride;
+      int x = 0;
+      if (current == kNone) current = row[x++];
+      while (x < width) {
+        const std::uint32_t pixel = row[x];
+        const std::uint32_t length = run_length_[current];
+        if (length != 0 && run_pixel_[current] == pixel) {
+          // `current` is the colour `pixel` repeated `length` times, and the run goes on.
+          int end = x + 1;
+          while (end < width && row[end] == pixel) ++end;
+          const std::vector<std::uint16_t>& codes = runs_[pixel];
+          const std::size_t reach = std::min<std::size_t>(codes.size(), length + (end - x));
+          x += static_cast<int>(reach - length);
+          current = codes[reach - 1];
+          if (x == end) continue;  // the run ends in the string: the next pixel is another
+          // The longest string of the run is not long enough: the next pixel, the same colour,
+          // is a miss like any other (below).
+        }
+        const std::uint32_t key = current << 8 | pixel;
+        std::size_t i = slot(key);
+        for (;;) {
+          const std::uint32_t entry = table_[i];
+          if (entry == kEmpty) break;
+          if ((entry >> 12) == key) break;
+          i = (i + 1) & (kTableSize - 1);
+        }
+        ++x;
+        if (table_[i] != kEmpty) {
+          current = table_[i] & 0xFFF;
+          continue;
+        }
+        put(current);
+        const std::uint32_t made_from = current;
+        current = pixel;
+        if (next_code_ >= kMaxCode) {
+          put(kClear);
+          clear();
+          continue;
+        }
+        const std::uint32_t code = next_code_++;
+        table_[i] = key << 12 | code;
+        // The string is a run of `pixel` when it extends one.
+        const std::uint32_t from_length = run_length_[made_from];
+        if (from_length != 0 && run_pixel_[made_from] == pixel) {
+          run_length_[code] = static_cast<std::uint16_t>(from_length + 1);
+          run_pixel_[code] = static_cast<std::uint8_t>(pixel);
+          runs_[pixel].push_back(static_cast<std::uint16_t>(code));
+        } else {
+          run_length_[code] = 0;
+        }
+      }
+    }
+    put(current);
+    put(kEnd);
+    while (bits_ > 0) {
+      byte(static_cast<std::uint8_t>(held_ & 0xFF));
+      held_ >>= 8;
+      bits_ -= 8;
+    }
+    if (block_ != 0) (*out_)[block_start_] = static_cast<std::uint8_t>(block_);
+  }
+
+ private:
+  static constexpr std::uint32_t kClear = 256, kEnd = 257, kMaxCode = 4095, kNone = 0xFFFFu;
+  static constexpr std::size_t kTableSize = 8192;  // at most 3838 codes: at most half full
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+  static std::size_t slot(std::uint32_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B1u) >> 19) & (kTableSize - 1);
+  }
+  void clear() {
+    table_.fill(kEmpty);
+    next_code_ = kEnd + 1;
+    width_ = 9;
+    limit_ = 1u << width_;
+    for (std::uint32_t p = 0; p < 256; ++p) {
+      runs_[p].assign(1, static_cast<std::uint16_t>(p));
+      run_length_[p] = 1;
+      run_pixel_[p] = static_cast<std::uint8_t>(p);
+    }
+    run_length_[kClear] = run_length_[kEnd] = 0;
+  }
+  void put(std::uint32_t code) {
+    held_ |= static_cast<std::uint64_t>(code) << bits_;
+    bits_ += width_;
+    while (bits_ >= 8) {
+      byte(static_cast<std::uint8_t>(held_ & 0xFF));
+      held_ >>= 8;
+      bits_ -= 8;
+    }
+    if (next_code_ >= limit_ && code <= kMaxCode) limit_ = 1u << ++width_;
+  }
+  void byte(std::uint8_t b) {
+    if (block_ == 0 || block_ == 255) {
+      if (block_ == 255) (*out_)[block_start_] = 255;
+      block_start_ = out_->size();
+      out_->push_back(0);  // the length, written when the block is full or the data ends
+      block_ = 0;
+    }
+    out_->push_back(b);
+    ++block_;
+  }
+
+  std::array<std::uint32_t, kTableSize> table_{};  // (prefix code << 8 | pixel) << 12 | code
+  // By code: the length of the run it is (0 when it is not one colour repeated) and its colour.
+  std::array<std::uint16_t, 4096> run_length_{};
+  std::array<std::uint8_t, 4096> run_pixel_{};
+  // By colour: the codes of the colour repeated 1, 2, ... times.
+  std::array<std::vector<std::uint16_t>, 256> runs_;
+  std::uint32_t next_code_ = 0;
+  int width_ = 9;
+  std::uint32_t limit_ = 512;
+  std::uint64_t held_ = 0;  // bits not written yet, the first in the lowest
+  int bits_ = 0;
+  std::vector<std::uint8_t>* out_ = nullptr;
+  std::size_t block_start_ = 0;
+  int block_ = 0;  // bytes in the current sub-block
+};
+
 }  // namespace
 
 struct GifWriter::State {
@@ -82,6 +235,8 @@ struct GifWriter::State {
   std::vector<std::uint32_t> rgb;     // the current frame scaled down (scale > 1), 0x00RRGGBB
   std::vector<std::uint32_t> shown;   // the last frame's pixels as given (scale 1) or scaled
   std::vector<std::uint8_t> indices;  // the last frame's palette indices
+  LzwEncoder lzw;
+  std::vector<std::uint8_t> data;  // the image's LZW sub-blocks
 
   void add_exact(std::uint32_t c, int index) {
     for (std::size_t i = exact_slot(c, kExactSlots - 1);; i = (i + 1) & (kExactSlots - 1)) {
@@ -391,14 +546,17 @@ bool GifWriter::add_frame(const unsigned char* argb, int width, int height, int 
       EGifPutImageDesc(s.gif, x0, y0, x1 - x0 + 1, y1 - y0 + 1, false, nullptr) == GIF_ERROR) {
     return fail(error, gif_error(s.gif->Error));
   }
-  for (int y = y0; y <= y1; ++y) {
-    GifPixelType* line =
-        &s.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
-                   static_cast<std::size_t>(x0)];
-    if (EGifPutLine(s.gif, line, x1 - x0 + 1) == GIF_ERROR) {
-      return fail(error, gif_error(s.gif->Error));
-    }
+  // The image descriptor has made giflib write the code size; the data follows as the blocks
+  // of the encoder above (giflib's own first clear code stays in its buffer, unwritten), and an
+  // empty block ends it.
+  s.lzw.encode(&s.indices[static_cast<std::size_t>(y0) * out_w + static_cast<std::size_t>(x0)],
+               x1 - x0 + 1, y1 - y0 + 1, out_w, s.data);
+  for (std::size_t at = 0; at < s.data.size(); at += std::size_t{s.data[at]} + 1) {
+    const int ok =
+        at == 0 ? EGifPutCode(s.gif, 8, &s.data[at]) : EGifPutCodeNext(s.gif, &s.data[at]);
+    if (ok == GIF_ERROR) return fail(error, gif_error(s.gif->Error));
   }
+  if (EGifPutCodeNext(s.gif, nullptr) == GIF_ERROR) return fail(error, gif_error(s.gif->Error));
   ++s.frames;
   return true;
 }

@@ -2,7 +2,9 @@
 // shown for the same delay. Colours come from one fixed palette per file: the (up to) 40 colours
 // that cover most of the first frame, exactly, then a 6x6x6 colour cube; every other colour is
 // drawn as its nearest palette entry. No dithering and no randomness, so that the same frames
-// give the same file. Frames after the first store only the rectangle that changed.
+// give the same file. Frames after the first store only the rectangle that changed. giflib
+// writes the file; the image data is LZW-coded here, code for code as giflib's own coder would,
+// only faster over runs of one colour.
 #pragma once
 
 #include <memory>
