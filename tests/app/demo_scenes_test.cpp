@@ -125,7 +125,7 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_LT(distance(s.find("balls/ball 4")->transform().position().xy(), Vec2{5.9f, 2.2f}),
                    2.3f);
        },
-       0x50afb3f7a315c947ull},
+       0x6892d41c7f76f7cfull},
       {"colliders_edit",
        {{"clicks", 2}, {"moving", 4}, {"presses", 2}, {"hook calls", 2}},
        nullptr,
@@ -176,8 +176,8 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_TRUE(get<drag::_2D_Kinematic_Drag>(s, "crate 3").dragging());
          EXPECT_EQ(get<SpriteRenderer>(s, "crate 3").color(), kDragTint);
        },
-       0x6441f02161617eadull},
-      {"falling", {{"at rest", 3}, {"moving", 2}}, nullptr, nullptr, 0x0a1cf01594422485ull},
+       0xd07627b458edc067ull},
+      {"falling", {{"at rest", 3}, {"moving", 2}}, nullptr, nullptr, 0x77ae3edd0730713full},
       {"flow",
        // Space drops the ball, which rolls into the goal; the restart button's click sends the
        // machine "restart", which resets the ball; a click drops it again and it scores again.
@@ -204,7 +204,7 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_TRUE(*m.variable("won")->value.get_if<bool>());
          EXPECT_EQ(m.log_written(), 11);
        },
-       0x5c871c0b6470086full},
+       0xa9338faab8da16f7ull},
       {"laser",
        // The preview's last pass: both mirrors, the splitter's two ways, the receiver twice.
        {{"laser legs", 5}, {"mirror hits", 2}, {"splits", 1}, {"receiver hits", 2}},
@@ -278,7 +278,7 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_NE(line.hit_collider(), nullptr);
          for (const Vec3& v : line.path_line()->positions()) EXPECT_TRUE(is_finite(v));
        },
-       0x089a11f04544ce97ull},
+       0x55bb3e4f14bcbfb4ull},
   };
   return table;
 }

@@ -1,5 +1,6 @@
 // Rigid bodies in real scenes over Box2D: gravity, mass, forces, driven moves, transforms set by
 // game code, angular velocity, centre of mass and type changes.
+#include "platform/physics/box2d_access.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/circle_collider_2d.h"
 #include "platform/physics/physics.h"
@@ -253,6 +254,30 @@ TEST(physics_body, MadeKinematicInFlightStops) {
   run(s, 20);
   EXPECT_EQ(rb.position(), at);
   EXPECT_EQ(rb.velocity(), Vec2(0, 0));
+}
+
+}  // namespace
+}  // namespace p2d
+
+namespace p2d {
+namespace {
+
+// The step in which a body falls asleep still moves it: its object shows where the physics left
+// it, not the pose of the step before.
+TEST(physics_body, ABodyThatFallsAsleepShowsItsLastPose) {
+  Scene s;
+  floor_at_zero(s);
+  RigidBody2D& box = box_body(s, "box", {0.3f, 2});
+  box.object().transform().set_euler_degrees({0, 0, 10});
+  int steps = 0;
+  while (box.is_awake() && steps < 2000) {
+    run(s, 1);
+    ++steps;
+  }
+  ASSERT_FALSE(box.is_awake());
+  const b2Vec2 p = Box2DAccess::body(box)->GetPosition();
+  EXPECT_EQ(box.object().transform().position().x, p.x);
+  EXPECT_EQ(box.object().transform().position().y, p.y);
 }
 
 }  // namespace

@@ -181,12 +181,20 @@ TEST(physics_shapes, ShowBodiesAsTheLastStepLeftThem) {
 
   // A move waits for the next step or query: asking for the shapes applies nothing, so a run
   // gives the same results whether or not it is drawn.
-  const Vec2 corner = crate_shape[0].points[0];
+  // (Box2D starts a polygon at its rightmost corner, so the corners are compared by position.)
+  auto lowest_left = [](const ColliderShape& shape) {
+    Vec2 m = shape.points[0];
+    for (int i = 1; i < shape.count; ++i) {
+      m = {std::min(m.x, shape.points[i].x), std::min(m.y, shape.points[i].y)};
+    }
+    return m;
+  };
+  const Vec2 corner = lowest_left(crate_shape[0]);
   crate.transform().set_position(crate.transform().position() + Vec3{-2, 0, 0});
-  EXPECT_EQ(shapes_of(s, *box)[0].points[0], corner);
+  EXPECT_EQ(lowest_left(shapes_of(s, *box)[0]), corner);
   s.physics().sync();
   crate_shape = shapes_of(s, *box);
-  EXPECT_LT(distance(crate_shape[0].points[0], corner + Vec2{-2, 0}), kNear);
+  EXPECT_LT(distance(lowest_left(crate_shape[0]), corner + Vec2{-2, 0}), kNear);
   EXPECT_TRUE(crate_shape[0].awake);
 }
 

@@ -810,6 +810,12 @@ void Physics::step(float dt) {
   for (const Ref<RigidBody2D>& b : moving_bodies_) {
     if (b) b->before_step(dt);
   }
+  // Box2D puts a body to sleep at the end of the step that still moved it, so the poses to write
+  // back are those of the bodies awake before the step or after it.
+  awake_before_.resize(body_handles_.size());
+  for (std::size_t i = 0; i < body_handles_.size(); ++i) {
+    awake_before_[i] = body_handles_[i]->IsAwake();
+  }
   in_step_ = true;
   world_->Step(dt, 8, 3);
   in_step_ = false;
@@ -833,10 +839,10 @@ void Physics::step(float dt) {
     }
   }
   moving_bodies_.resize(kept);
-  // Only awake bodies have moved. Their Box2D bodies sit side by side in one list, so the
-  // sleeping ones cost a flag test each.
+  // Only bodies awake during the step have moved. Their Box2D bodies sit side by side in one
+  // list, so the sleeping ones cost two flag tests each.
   for (std::size_t i = 0; i < body_handles_.size(); ++i) {
-    if (body_handles_[i]->IsAwake()) bodies_[i]->write_pose();
+    if (awake_before_[i] || body_handles_[i]->IsAwake()) bodies_[i]->write_pose();
   }
   deliver_contacts();
   // Contact callbacks may have moved or changed things; apply that before anything queries.

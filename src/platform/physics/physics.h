@@ -258,6 +258,7 @@ class Physics {
   float step_duration_ = 0.02f;
   std::vector<RigidBody2D*> bodies_;   // creation order
   std::vector<b2Body*> body_handles_;  // bodies_' Box2D bodies, index for index
+  std::vector<char> awake_before_;     // which of them were awake as the step began
   long next_body_order_ = 0;           // orders move and force lists as bodies_ is ordered
   std::vector<Ref<RigidBody2D>> moving_bodies_;  // with a move_position for the next step
   std::vector<Ref<RigidBody2D>> forced_bodies_;  // with forces added since the last step

@@ -260,7 +260,7 @@ void RigidBody2D::end_move() {
 }
 
 void RigidBody2D::write_pose() {
-  if (body_ == nullptr || type_ == BodyType::Static || !body_->IsAwake()) return;
+  if (body_ == nullptr || type_ == BodyType::Static) return;
   const b2Vec2 p = body_->GetPosition();
   const float angle = body_->GetAngle();
   const Vec2 pos{p.x, p.y};
