@@ -127,6 +127,27 @@ TEST(Painter, SecondCameraDrawsIntoItsViewport) {
   EXPECT_EQ(rgb(p.painter.pixel(50, 25)), 0u);          // main camera, top-left: nothing
 }
 
+TEST(Painter, SplitScreenShowsEachCameraInItsViewportInDepthOrder) {
+  // The main camera takes the left half, "right" the right half; "under" (depth -1, the whole
+  // screen) is drawn first and covered by both; "inset" (depth 2) is drawn last, over the seam.
+  const std::string objects =
+      sprite("red", "[0, 0]", "#ff0000") + ",\n" + sprite("green", "[100, 0]", "#00ff00") + ",\n" +
+      sprite("blue", "[200, 0]", "#0000ff") + ",\n" + sprite("white", "[300, 0]", "#ffffff") + R"(,
+    {"name": "inset", "position": [200, 0, -10],
+     "components": [{"type": "Camera", "depth": 2, "viewport": [0.45, 0.4, 0.1, 0.2]}]},
+    {"name": "right", "position": [100, 0, -10],
+     "components": [{"type": "Camera", "viewport": [0.5, 0, 0.5, 1]}]},
+    {"name": "under", "position": [300, 0, -10],
+     "components": [{"type": "Camera", "depth": -1}]})";
+  Painted p = paint(scene_text(objects, R"(, "viewport": [0, 0, 0.5, 1])"));
+  EXPECT_EQ(rgb(p.painter.pixel(50, 50)), 0xFF0000u);   // the left half's centre
+  EXPECT_EQ(rgb(p.painter.pixel(150, 50)), 0x00FF00u);  // the right half's centre
+  EXPECT_EQ(rgb(p.painter.pixel(100, 50)), 0x0000FFu);  // the inset, over the seam
+  // "under" shows its white sprite around the image's centre, and is covered there by both.
+  EXPECT_EQ(rgb(p.painter.pixel(85, 50)), 0u);
+  EXPECT_EQ(rgb(p.painter.pixel(115, 50)), 0u);
+}
+
 TEST(Painter, ImagesAreTintedAndStayInsideTheSceneFolder) {
   const fs::path folder = fs::temp_directory_path() / ("p2d_painter_" + std::to_string(getpid()));
   fs::create_directories(folder);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -121,6 +123,31 @@ TEST(Transform, UpAxisPointsAlongAVector) {
   }
   o.transform().set_up({0, 2e-5f, 0});  // short, but a direction
   expect_near(o.transform().up(), {0, 1, 0});
+}
+
+TEST(Transform, ARestoredRotationComesBackBitForBit) {
+  Scene s;
+  Transform& t = s.create_object("o").transform();
+  // Quaternions whose normalised value moves in its last bits when it is normalised again: the
+  // normalising setter cannot put them back, the restore can.
+  int restored = 0;
+  for (int i = 1; i < 60; ++i) {
+    t.set_local_rotation(Quat(0.01f * static_cast<float>(i), 0.2f, 0.3f, 0.9f));
+    const Quat saved = t.local_rotation();
+    t.set_local_rotation(Quat::from_angle_z(1));
+    t.restore_local_rotation(saved);
+    const Quat back = t.local_rotation();
+    EXPECT_EQ(std::memcmp(&saved, &back, sizeof saved), 0) << i;
+    t.set_local_rotation(saved);
+    const Quat renormalised = t.local_rotation();
+    restored += std::memcmp(&saved, &renormalised, sizeof saved) != 0;
+  }
+  EXPECT_GT(restored, 0);
+  // Anything but a unit quaternion is normalised as the setter does; NaN becomes the identity.
+  t.restore_local_rotation(Quat(0, 0, 2, 0));
+  EXPECT_EQ(t.local_rotation(), Quat(0, 0, 1, 0));
+  t.restore_local_rotation(Quat(std::nanf(""), 0, 0, 1));
+  EXPECT_EQ(t.local_rotation(), Quat::identity());
 }
 
 TEST(SceneObject, LayersAndTags) {

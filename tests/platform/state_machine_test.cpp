@@ -4,6 +4,7 @@
 #include "registry_expectations.h"
 #include "state_test_support.h"
 
+#include "platform/io/scene_file.h"
 #include "platform/render/text_label.h"
 #include "platform/render/texture.h"
 #include "platform/render/ui_button.h"
@@ -100,6 +101,61 @@ TEST(StateMachine, EventsMidPassGlobalTransitionsAndHooks) {
   EXPECT_EQ(m->current_state_name(), "s3");
   EXPECT_TRUE(logged(*m, "event 'nothing' has no transition from 's3'"));
   EXPECT_EQ(m->transition_count(), 5);
+}
+
+TEST(StateMachine, LeavingAStateRunsTheExitPassOfEachOfItsActions) {
+  probe_calls().clear();
+  SceneLoad l = load_scene_text(R"({"format": "puzzle2d-scene", "version": 1, "objects": [
+      {"name": "level", "components": [{"type": "StateMachine", "name": "exits", "logging": true,
+        "start": "s1", "states": [
+          {"name": "s1", "actions": [
+             {"type": "Probe", "label": "x", "exits": true, "finishAfter": 0},
+             {"type": "Probe", "label": "y", "exits": true, "onExit": "other"}],
+           "transitions": {"go": "s2", "other": "s3"}},
+          {"name": "s2", "actions": [{"type": "Probe", "label": "z", "exits": true,
+                                       "onFrame": "again"}],
+           "transitions": {"again": "s2"}},
+          {"name": "s3"}]}]}]})",
+                                "exits.json", ".", testing::state_test_registry());
+  ASSERT_TRUE(l.scene) << (l.errors.empty() ? "" : l.errors[0].to_string());
+  Scene& scene = *l.scene;
+  StateMachine* m = machine_named(scene, "exits");
+  scene.frame(kDt);
+  probe_calls().clear();
+  // Every action of the state left, the finished x too, before the next state's entry; y's event
+  // from its exit is dropped.
+  m->send_event("go");
+  EXPECT_EQ(probe_calls(), (Calls{"x:exit", "y:exit", "z:enter"}));
+  EXPECT_TRUE(logged(*m, "event 'other' dropped: already leaving 's1' for 's2'"));
+  // A transition into the same state leaves it too.
+  probe_calls().clear();
+  scene.frame(kDt);
+  EXPECT_EQ(probe_calls(), (Calls{"z:frame", "z:exit", "z:enter"}));
+  EXPECT_EQ(m->current_state_name(), "s2");
+}
+
+TEST(StateMachine, FormatTextWritesValuesIntoAPattern) {
+  SceneLoad l = load_scene_text(R"({"format": "puzzle2d-scene", "version": 1, "objects": [
+      {"name": "crate"},
+      {"name": "level", "components": [{"type": "StateMachine", "name": "texts", "start": "s",
+        "variables": [{"name": "n", "kind": "int", "value": 3}, {"name": "out", "kind": "string"}],
+        "states": [{"name": "s", "actions": [{"type": "FormatText",
+          "format": "{0} of {1}, {2} {3} {4} {5} {6}; {7} {x} {",
+          "values": [{"var": "n"}, 0.5, true, "text", {"kind": "vec2", "value": [1, 2.5]},
+                     {"kind": "object", "value": "crate"},
+                     {"kind": "enum", "names": ["Low", "High"], "value": "High"}],
+          "storeResult": {"var": "out"}, "everyFrame": true}]}]}]}]})",
+                                "texts.json", ".", testing::state_test_registry());
+  ASSERT_TRUE(l.scene) << (l.errors.empty() ? "" : l.errors[0].to_string());
+  Scene& scene = *l.scene;
+  StateMachine* m = machine_named(scene, "texts");
+  scene.frame(kDt);
+  // A placeholder without a value and other braces stay as written.
+  EXPECT_EQ(*m->variable("out")->value.get_if<std::string>(),
+            "3 of 0.5, true text (1, 2.5) crate High; {7} {x} {");
+  m->set_value("n", Value(12));
+  scene.frame(kDt);
+  EXPECT_EQ(m->variable("out")->value.get_if<std::string>()->substr(0, 6), "12 of ");
 }
 
 TEST(StateMachine, TransitionLoopsAreCutWithOneWarning) {

@@ -33,6 +33,8 @@ class Probe final : public StateAction {
   StateEvent onFrame;
   bool destroyOwner = false;  // destroys the machine's object on entry
   bool editOnEnter = false;   // tries to add a state on entry
+  bool exits = false;         // records the exit pass
+  StateEvent onExit;          // sent in the exit pass
 
   void preprocess() override {
     record("preprocess");
@@ -60,6 +62,10 @@ class Probe final : public StateAction {
   void on_fixed_step() override {
     record("fixed");
     step();
+  }
+  void on_exit() override {
+    if (exits) record("exit");
+    send_event(onExit);
   }
   std::string error_check() const override { return label == "bad" ? "Need GameObject" : ""; }
 
@@ -93,7 +99,11 @@ inline const Registry& state_test_registry() {
         .field("destroyOwner", &Probe::destroyOwner)
         .describe("destroys the owner on entry")
         .field("editOnEnter", &Probe::editOnEnter)
-        .describe("adds a state on entry");
+        .describe("adds a state on entry")
+        .field("exits", &Probe::exits)
+        .describe("records the exit pass")
+        .field("onExit", &Probe::onExit)
+        .describe("sent in the exit pass");
     reg->finish();
     return reg;
   }();

@@ -29,6 +29,17 @@ void Transform::set_local_rotation(Quat q) {
   changed();
 }
 
+void Transform::restore_local_rotation(Quat q) {
+  // A normalised quaternion's squared length lies within a few float steps of 1.
+  const float n = dot(q, q);
+  if (!(std::fabs(n - 1.0f) <= 1e-6f)) {
+    set_local_rotation(q);
+    return;
+  }
+  local_rotation_ = q;
+  changed();
+}
+
 void Transform::set_local_scale(Vec3 s) {
   if (!is_finite(s)) return;
   local_scale_ = s;

@@ -19,7 +19,13 @@ class Transform {
   Quat local_rotation() const { return local_rotation_; }
   Vec3 local_scale() const { return local_scale_; }
   void set_local_position(Vec3 p);
+  // Stores the rotation normalised (a zero or non-finite quaternion becomes the identity).
   void set_local_rotation(Quat q);
+  // Puts back a rotation read from local_rotation() earlier, bit for bit: a quaternion of unit
+  // length (to float rounding) is stored exactly as given, where set_local_rotation would
+  // normalise it again and could move its last bits. Anything else is stored as
+  // set_local_rotation stores it.
+  void restore_local_rotation(Quat q);
   void set_local_scale(Vec3 s);
   // Local rotation as Euler angles in degrees.
   Vec3 local_euler_degrees() const { return local_rotation_.euler_degrees(); }

@@ -3,13 +3,16 @@
 #include "platform/input/input.h"
 #include "platform/io/read_context.h"
 #include "platform/physics/collider_2d.h"
+#include "platform/physics/surface_material.h"
 #include "platform/render/animation.h"
 #include "platform/render/text_label.h"
+#include "platform/render/texture.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/state/action_type.h"
 #include "platform/state/state_machine.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace p2d {
@@ -208,6 +211,94 @@ void LogAction::on_enter() {
   log_info(text.get());
 }
 
+// [SECTION] Texts
+
+namespace {
+
+std::string number_text(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string numbers_text(std::initializer_list<float> vs) {
+  std::string s = "(";
+  for (const float v : vs) s += (s.size() > 1 ? ", " : "") + number_text(v);
+  return s + ")";
+}
+
+std::string plain_value_text(const FieldType& type, const Value& v) {
+  if (const bool* b = v.get_if<bool>()) return *b ? "true" : "false";
+  if (const int* i = v.get_if<int>()) {
+    if (type.kind == FieldKind::Enum && *i >= 0 &&
+        static_cast<std::size_t>(*i) < type.enum_names.size()) {
+      return type.enum_names[static_cast<std::size_t>(*i)];
+    }
+    return std::to_string(*i);
+  }
+  if (const float* f = v.get_if<float>()) return number_text(*f);
+  if (const std::string* s = v.get_if<std::string>()) return *s;
+  if (const Vec2* p = v.get_if<Vec2>()) return numbers_text({p->x, p->y});
+  if (const Vec3* p = v.get_if<Vec3>()) return numbers_text({p->x, p->y, p->z});
+  if (const Color* c = v.get_if<Color>()) return numbers_text({c->r, c->g, c->b, c->a});
+  if (const Rect* r = v.get_if<Rect>()) return numbers_text({r->x, r->y, r->width, r->height});
+  if (const Quat* q = v.get_if<Quat>()) return numbers_text({q->x, q->y, q->z, q->w});
+  if (const Curve* c = v.get_if<Curve>())
+    return "curve of " + std::to_string(c->keys().size()) + " keys";
+  if (const auto* m = v.get_if<std::shared_ptr<SurfaceMaterial>>()) return *m ? (*m)->name : "";
+  if (const auto* t = v.get_if<std::shared_ptr<const Texture>>()) return *t ? (*t)->path : "";
+  if (const auto* list = v.get_if<Value::List>()) {
+    const FieldType item = type.element ? *type.element : FieldType{};
+    std::string s = "[";
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      s += (i ? ", " : "") + plain_value_text(item, (*list)[i]);
+    }
+    return s + "]";
+  }
+  if (const Object* o = v.engine_object()) {
+    if (const auto* so = dynamic_cast<const SceneObject*>(o)) return so->path();
+    if (const auto* c = dynamic_cast<const Component*>(o)) {
+      return c->object().path() + ":" + std::string(c->type_name());
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string value_text(const AnyValue& v) { return plain_value_text(v.type, v.value); }
+
+std::string FormatTextAction::text() const {
+  const std::string& f = format.get();
+  std::string out;
+  out.reserve(f.size());
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (f[i] == '{') {
+      std::size_t j = i + 1, index = 0;
+      while (j < f.size() && j - i <= 4 && f[j] >= '0' && f[j] <= '9') {
+        index = index * 10 + static_cast<std::size_t>(f[j] - '0');
+        ++j;
+      }
+      if (j > i + 1 && j < f.size() && f[j] == '}' && index < values.size()) {
+        out += value_text(values[index].get());
+        i = j;
+        continue;
+      }
+    }
+    out += f[i];
+  }
+  return out;
+}
+
+void FormatTextAction::on_enter() {
+  storeResult.set(text());
+  if (!everyFrame) finish();
+}
+
+std::string FormatTextAction::error_check() const {
+  return storeResult.is_none() ? "storeResult is not set: the text would go nowhere" : "";
+}
+
 // [SECTION] Lists
 
 void ListAddAction::on_enter() {
@@ -399,6 +490,19 @@ void register_standard_actions(Registry& r) {
       .field("sendEvent", &TouchingAction::sendEvent)
       .describe("event sent, once, when the collider touches one")
       .working("warned", "whether a missing collider was logged since the entry");
+
+  r.add_action<FormatTextAction>("FormatText")
+      .menu("UI/Format Text")
+      .summary("Builds a text from a pattern and values, for a label that shows a count, say")
+      .field("format", &FormatTextAction::format)
+      .tooltip("\"{0}\", \"{1}\"... stand for the values")
+      .describe("the pattern; each {i} is replaced by the text of values[i], other text stays")
+      .field("values", &FormatTextAction::values)
+      .describe("the values the pattern names, of any kind: numbers, flags, texts, objects...")
+      .field("storeResult", &FormatTextAction::storeResult)
+      .describe("the string variable that receives the text")
+      .field("everyFrame", &FormatTextAction::everyFrame)
+      .describe("true: build it again in every frame (for values that change); false: once");
 
   auto add = r.add_action<ListAddAction>("ListAdd");
   add.menu("Lists/Add").summary("Adds a value at the end of a list proxy's list");

@@ -11,6 +11,7 @@
 #include "platform/state/vars.h"
 
 #include <string>
+#include <vector>
 
 namespace p2d {
 
@@ -174,6 +175,27 @@ class LogAction final : public StateAction {
   StringVar text;
   void on_enter() override;
 };
+
+// "FormatText": stores `format` with each "{i}" replaced by the text of `values`[i] into
+// `storeResult` (for a label that shows a count, say), on entry and with `everyFrame` in every
+// frame. A placeholder without a value, and any other brace, stays as written.
+class FormatTextAction final : public StateAction {
+ public:
+  StringVar format;
+  std::vector<AnyVar> values;
+  StringVar storeResult;
+  bool everyFrame = false;
+  void on_enter() override;
+  void on_frame() override { storeResult.set(text()); }
+  std::string error_check() const override;
+  // The formatted text.
+  std::string text() const;
+};
+
+// The text of a value for people: numbers as they read back (2, 0.5), true or false, a text as it
+// is, vectors, colours and rectangles as (x, y, ...), an object by its path, a material by its
+// name, a texture by its path, an enumeration by its name, a list as [a, b]; none as "".
+std::string value_text(const AnyValue& v);
 
 // "Touching": sends `sendEvent` and finishes once the 2D collider on `gameObject` touches a
 // collider on `layers` (a trigger too), checked on entry and in every fixed step.

@@ -11,6 +11,9 @@
 //                 requested it
 //   on_fixed_step in each fixed physics step, as on_frame, if some action of the machine
 //                 requested it
+//   on_exit       when a transition leaves its state (also into the same state again), to every
+//                 action of that state, finished or not, before the next state is entered;
+//                 events sent from it are dropped
 //   error_check   the editor's check (puzzle2d validate): a non-empty text is the action's error
 // An action finishes itself; a finished action gets no pass until its state is entered again.
 // When every action of a state has finished, the machine sends the state FINISHED.
@@ -44,6 +47,7 @@ class StateAction {
   virtual void on_frame() {}
   virtual void on_late_frame() {}
   virtual void on_fixed_step() {}
+  virtual void on_exit() {}
   virtual std::string error_check() const { return {}; }
 
   // [SECTION] What an action works with. machine(), state() and owner() are valid once the

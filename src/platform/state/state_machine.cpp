@@ -362,6 +362,18 @@ void StateMachine::take_transitions() {
       pending_event_.clear();
       return;
     }
+    if (current_ != nullptr) {
+      // The exit pass of the state left, while the transition is still pending: an event sent
+      // from it is dropped, as during any transition.
+      State* left = current_;
+      busy_ = true;
+      for (std::size_t i = 0; i < left->actions_.size(); ++i) {
+        left->actions_[i]->on_exit();
+        if (!is_alive()) return;
+      }
+      busy_ = false;
+      if (!is_active_and_enabled()) continue;  // switched off by an exit: not taken
+    }
     ++frame_transitions_;
     State* to = pending_;
     const std::string event = std::move(pending_event_);
