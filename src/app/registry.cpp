@@ -1,5 +1,6 @@
 #include "app/registry.h"
 
+#include "actions/actions_types.h"
 #include "colliders/colliders_types.h"
 #include "drag/drag_types.h"
 #include "rays/rays_types.h"
@@ -15,6 +16,7 @@ const Registry& player_registry() {
     throwing::register_types(*reg);
     rays::register_types(*reg);
     colliders::register_types(*reg);
+    actions::register_types(*reg);
     reg->finish();
     return reg;
   }();
