@@ -13,12 +13,15 @@
 #include "colliders/skew_collider.h"
 #include "colliders/spiral_collider.h"
 #include "drag/kinematic_drag.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/hinge_joint_2d.h"
 #include "platform/physics/rigid_body_2d.h"
 #include "platform/render/animation.h"
+#include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
 #include "platform/render/ui_button.h"
+#include "platform/state/list_proxy.h"
 #include "platform/state/state_machine.h"
 #include "rays/reflection.h"
 #include "throw/line_trajectory.h"
@@ -74,6 +77,64 @@ const Color kDragTint{1, 59.0f / 255, 48.0f / 255, 1};
 
 const std::vector<DemoScene>& demo_table() {
   static const std::vector<DemoScene> table = {
+      {"actions",
+       // A click on each kind's button shakes the crate in that kind; Space drops the ball, whose
+       // landing shakes the camera; S splits the screen between the lab and the collector, whose
+       // items fall into the basket and are counted from its list.
+       {{"clicks", 12},
+        {"transitions", 154},
+        {"at rest", 11},
+        {"presses", 12},
+        {"keys", 2},
+        {"hook calls", 12}},
+       [](Scene& s, long frame, Notes& n) {
+         const Transform& crate = s.find("lab/crate")->transform();
+         const Transform& camera = s.find("camera")->transform();
+         if (frame == 0) {
+           const Vec3 p = crate.local_position();
+           const Quat q = crate.local_rotation();
+           n["crate x"] = p.x, n["crate y"] = p.y, n["crate z"] = p.z;
+           n["crate qz"] = q.z, n["crate qw"] = q.w;
+         }
+         const std::string shaking = get<StateMachine>(s, "shaker").current_state_name();
+         if (shaking == "idle" || shaking == "setup") {
+           // Put back exactly after every shake.
+           const Vec3 p = crate.local_position();
+           const Quat q = crate.local_rotation();
+           EXPECT_EQ(p, (Vec3{n["crate x"], n["crate y"], n["crate z"]})) << frame;
+           EXPECT_EQ(q, (Quat{0, 0, n["crate qz"], n["crate qw"]})) << frame;
+         } else {
+           EXPECT_EQ(get<TextLabel>(s, "lab/kind label").text(), shaking) << frame;
+           n["kind " + shaking] = 1;
+           if (crate.local_position() != Vec3{n["crate x"], n["crate y"], n["crate z"]}) {
+             n["kind moved " + shaking] = 1;
+           }
+         }
+         const std::string hit = get<StateMachine>(s, "hit").current_state_name();
+         if (hit == "shaking" && camera.local_position() != Vec3{0, 0, -10}) n["camera shook"] = 1;
+         if (hit != "shaking") {
+           EXPECT_EQ(camera.local_position(), (Vec3{0, 0, -10})) << frame;
+           EXPECT_EQ(camera.local_rotation(), Quat::identity()) << frame;
+         }
+         // The pulse never compounds: 125 % of 1, then 80 % of that.
+         const float pulse = s.find("lab/pulse")->transform().local_scale().x;
+         EXPECT_TRUE(pulse == 1 || pulse == 1.25f) << pulse << ", frame " << frame;
+       },
+       [](Scene& s, const Notes& n) {
+         for (const char* kind :
+              {"Off", "Linear", "Quadratic", "EaseIn", "EaseOut", "Smoothstep", "Smootherstep",
+               "DeltaTime", "SimpleSine", "DoubleSine", "DoubleByHalfSine", "Curve"}) {
+           EXPECT_EQ(n.count(std::string("kind moved ") + kind), 1u) << kind;
+         }
+         EXPECT_EQ(n.count("camera shook"), 1u);
+         EXPECT_EQ(get<Camera>(s, "camera").viewport(), (Rect{0, 0, 0.5f, 1}));
+         EXPECT_EQ(get<Camera>(s, "camera 2").viewport(), (Rect{0.5f, 0, 0.5f, 1}));
+         EXPECT_EQ(get<BoxCollider>(s, "lab/crate").size(), (Vec3{1.6f, 1.6f, 1.6f}));
+         EXPECT_EQ(get<TextLabel>(s, "collector/counts").text(), "coins 3    gems 2    stars 2");
+         EXPECT_EQ(get<TextLabel>(s, "collector/total").text(), "in the basket: 8    key: 1");
+         EXPECT_EQ(get<ListProxy>(s, "collector/basket").count(), 8);
+       },
+       0xab7773af10f39779ull},
       {"colliders",
        {{"clicks", 2},
         {"swing", 1},
