@@ -11,6 +11,13 @@
 
 namespace p2d::app {
 
+// What a script may ask for: frame numbers (and "frames", and where a drag ends) up to
+// kMaxScriptFrame, about 4 h 38 min at 60 frames per second, and at most kMaxScriptEvents
+// pointer and key events in all, a drag counting one per frame. A script beyond either is an
+// error at its place, so that a few bytes cannot ask for gigabytes of events or a run of years.
+inline constexpr long kMaxScriptFrame = 1'000'000;
+inline constexpr long kMaxScriptEvents = 1'000'000;
+
 // One scripted event; world points are turned into pixels through the scene's main camera in
 // the frame the event fires, so they stay right when the camera moves.
 struct ScriptEvent {

@@ -1,7 +1,8 @@
 #include "platform/io/json_positions.h"
 
 #include <algorithm>
-#include <set>
+#include <charconv>
+#include <unordered_set>
 
 namespace p2d {
 
@@ -20,6 +21,7 @@ std::string JsonPositions::escape(std::string_view key) {
 }
 
 TextPosition JsonPositions::position_of(std::size_t offset) const {
+  if (line_starts_.empty()) return {};
   auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
   const std::size_t line = static_cast<std::size_t>(it - line_starts_.begin());  // from 1
   const std::size_t start = line_starts_[line - 1];
@@ -28,181 +30,271 @@ TextPosition JsonPositions::position_of(std::size_t offset) const {
 
 namespace {
 
-// A small recursive scanner: it follows the JSON grammar only as far as needed to know where
-// each value starts and what its path is. The JSON library does the real parse.
-class Scanner {
- public:
-  Scanner(std::string_view t, std::map<std::string, std::size_t>& values,
-          std::map<std::string, std::size_t>& keys,
-          std::vector<std::pair<std::string, std::size_t>>& dups)
-      : t_(t), values_(values), keys_(keys), dups_(dups) {}
+// Small pieces of the JSON grammar, enough to know where values start and end. The JSON library
+// does the real parse; these only ever move forward through the text and never recurse.
+constexpr std::size_t npos = std::string_view::npos;
+constexpr std::size_t kMaxDuplicatesListed = 20;
 
-  void run() {
-    skip_ws();
-    value("", 0);
-  }
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
- private:
-  bool at_end() const { return i_ >= t_.size(); }
-  void skip_ws() {
-    while (!at_end() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) {
-      ++i_;
-    }
-  }
-  bool string(std::string* out) {
-    if (at_end() || t_[i_] != '"') return false;
-    ++i_;
-    while (!at_end() && t_[i_] != '"') {
-      if (t_[i_] == '\\') {
-        ++i_;
-        if (at_end()) return false;
-        const char e = t_[i_];
-        if (out != nullptr) {
-          switch (e) {
-            case 'n':
-              *out += '\n';
-              break;
-            case 't':
-              *out += '\t';
-              break;
-            case 'r':
-              *out += '\r';
-              break;
-            case 'b':
-              *out += '\b';
-              break;
-            case 'f':
-              *out += '\f';
-              break;
-            case 'u':
-              *out += '?';
-              i_ += 4;
-              break;  // keys with \u escapes are rare; approximate
-            default:
-              *out += e;
-              break;
-          }
-        }
-        ++i_;
-        continue;
-      }
-      if (out != nullptr) *out += t_[i_];
-      ++i_;
-    }
-    if (at_end()) return false;
-    ++i_;
-    return true;
-  }
-  bool value(const std::string& path, int depth) {
-    if (depth > 512 || at_end()) return false;
-    values_.emplace(path, i_);
-    const char c = t_[i_];
-    if (c == '{') {
-      ++i_;
-      std::set<std::string> seen;
-      skip_ws();
-      if (!at_end() && t_[i_] == '}') {
-        ++i_;
-        return true;
-      }
-      for (;;) {
-        skip_ws();
-        const std::size_t key_pos = i_;
-        std::string key;
-        if (!string(&key)) return false;
-        const std::string child = path + "/" + JsonPositions::escape(key);
-        if (!seen.insert(key).second) dups_.emplace_back(child, key_pos);
-        keys_.emplace(child, key_pos);
-        skip_ws();
-        if (at_end() || t_[i_] != ':') return false;
-        ++i_;
-        skip_ws();
-        if (!value(child, depth + 1)) return false;
-        skip_ws();
-        if (at_end()) return false;
-        if (t_[i_] == ',') {
-          ++i_;
-          continue;
-        }
-        if (t_[i_] == '}') {
-          ++i_;
-          return true;
-        }
-        return false;
-      }
-    }
-    if (c == '[') {
-      ++i_;
-      skip_ws();
-      if (!at_end() && t_[i_] == ']') {
-        ++i_;
-        return true;
-      }
-      for (int n = 0;; ++n) {
-        skip_ws();
-        if (!value(path + "/" + std::to_string(n), depth + 1)) return false;
-        skip_ws();
-        if (at_end()) return false;
-        if (t_[i_] == ',') {
-          ++i_;
-          continue;
-        }
-        if (t_[i_] == ']') {
-          ++i_;
-          return true;
-        }
-        return false;
-      }
-    }
-    if (c == '"') return string(nullptr);
-    // number, true, false, null
-    const std::size_t start = i_;
-    while (!at_end() && t_[i_] != ',' && t_[i_] != '}' && t_[i_] != ']' && t_[i_] != ' ' &&
-           t_[i_] != '\n' && t_[i_] != '\r' && t_[i_] != '\t') {
-      ++i_;
-    }
-    return i_ > start;
-  }
+std::size_t skip_space(std::string_view t, std::size_t i) {
+  while (i < t.size() && is_space(t[i])) ++i;
+  return i;
+}
 
-  std::string_view t_;
-  std::size_t i_ = 0;
-  std::map<std::string, std::size_t>& values_;
-  std::map<std::string, std::size_t>& keys_;
-  std::vector<std::pair<std::string, std::size_t>>& dups_;
-};
+// `i` at an opening quote: the offset after the closing one, or npos. With `out`, the string's
+// characters (escapes decoded, except \u, which stands as '?': keys with them are rare).
+std::size_t read_string(std::string_view t, std::size_t i, std::string* out) {
+  if (i >= t.size() || t[i] != '"') return npos;
+  ++i;
+  while (i < t.size() && t[i] != '"') {
+    if (t[i] != '\\') {
+      if (out != nullptr) *out += t[i];
+      ++i;
+      continue;
+    }
+    if (++i >= t.size()) return npos;
+    if (out != nullptr) {
+      switch (t[i]) {
+        case 'n':
+          *out += '\n';
+          break;
+        case 't':
+          *out += '\t';
+          break;
+        case 'r':
+          *out += '\r';
+          break;
+        case 'b':
+          *out += '\b';
+          break;
+        case 'f':
+          *out += '\f';
+          break;
+        case 'u':
+          *out += '?';
+          break;
+        default:
+          *out += t[i];
+          break;
+      }
+    }
+    if (t[i] == 'u') i += 4;
+    ++i;
+  }
+  return i < t.size() ? i + 1 : npos;
+}
+
+bool ends_literal(char c) { return c == ',' || c == '}' || c == ']' || is_space(c); }
+
+// `i` at a value: the offset after it, or npos.
+std::size_t skip_value(std::string_view t, std::size_t i) {
+  if (i >= t.size()) return npos;
+  if (t[i] == '"') return read_string(t, i, nullptr);
+  if (t[i] != '{' && t[i] != '[') {
+    const std::size_t start = i;
+    while (i < t.size() && !ends_literal(t[i])) ++i;
+    return i > start ? i : npos;
+  }
+  std::size_t depth = 0;
+  while (i < t.size()) {
+    const char c = t[i];
+    if (c == '"') {
+      i = read_string(t, i, nullptr);
+      if (i == npos) return npos;
+      continue;
+    }
+    if (c == '{' || c == '[') ++depth;
+    if (c == '}' || c == ']') {
+      if (--depth == 0) return i + 1;
+    }
+    ++i;
+  }
+  return npos;
+}
+
+// The segments of a JSON pointer, "~1" and "~0" read back as "/" and "~".
+std::vector<std::string> pointer_segments(const std::string& pointer) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < pointer.size() && pointer[i] == '/') {
+    std::string seg;
+    for (++i; i < pointer.size() && pointer[i] != '/'; ++i) {
+      if (pointer[i] == '~' && i + 1 < pointer.size()) {
+        seg += pointer[i + 1] == '1' ? '/' : '~';
+        ++i;
+      } else {
+        seg += pointer[i];
+      }
+    }
+    out.push_back(std::move(seg));
+  }
+  return out;
+}
 
 }  // namespace
 
 void JsonPositions::scan(std::string_view text) {
-  values_.clear();
-  keys_.clear();
+  text_ = text;
   duplicates_.clear();
+  too_deep_ = npos;
   line_starts_.assign(1, 0);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') line_starts_.push_back(i + 1);
   }
-  std::map<std::string, std::size_t> values, keys;
-  std::vector<std::pair<std::string, std::size_t>> dups;
-  Scanner(text, values, keys, dups).run();
-  for (const auto& [p, off] : values) values_[p] = position_of(off);
-  for (const auto& [p, off] : keys) keys_[p] = position_of(off);
-  for (const auto& [p, off] : dups) duplicates_.push_back({p, position_of(off)});
-}
 
-TextPosition JsonPositions::at(const std::string& pointer) const {
-  std::string p = pointer;
+  // One open array or object: where the scan is inside it, and the keys an object has shown.
+  struct Level {
+    bool object = false;
+    std::size_t index = 0;  // arrays: the item being read
+    std::string key;        // objects: the member being read
+    std::unordered_set<std::string> keys;
+  };
+  std::vector<Level> stack;
+  enum class Want { Value, ValueOrEnd, Key, KeyOrEnd, Colon, CommaOrEnd } want = Want::Value;
+  std::size_t i = 0;
+  // After a complete value: the end of the text's value, or the next member or item.
+  auto after_value = [&] {
+    if (stack.empty()) return false;
+    want = Want::CommaOrEnd;
+    return true;
+  };
   for (;;) {
-    auto it = values_.find(p);
-    if (it != values_.end()) return it->second;
-    if (p.empty()) return {};
-    p.resize(p.rfind('/') == std::string::npos ? 0 : p.rfind('/'));
+    i = skip_space(text, i);
+    if (i >= text.size()) return;
+    const char c = text[i];
+    switch (want) {
+      case Want::Value:
+      case Want::ValueOrEnd:
+        if (want == Want::ValueOrEnd && c == ']') {
+          stack.pop_back();
+          ++i;
+          if (!after_value()) return;
+          break;
+        }
+        if (c == '{' || c == '[') {
+          if (stack.size() >= kMaxJsonDepth) {
+            too_deep_ = i;
+            return;
+          }
+          stack.emplace_back();
+          stack.back().object = c == '{';
+          want = c == '{' ? Want::KeyOrEnd : Want::ValueOrEnd;
+          ++i;
+          break;
+        }
+        i = skip_value(text, i);
+        if (i == npos || !after_value()) return;
+        break;
+      case Want::Key:
+      case Want::KeyOrEnd: {
+        if (want == Want::KeyOrEnd && c == '}') {
+          stack.pop_back();
+          ++i;
+          if (!after_value()) return;
+          break;
+        }
+        Level& top = stack.back();
+        top.key.clear();
+        const std::size_t key_at = i;
+        i = read_string(text, i, &top.key);
+        if (i == npos) return;
+        // A few are enough to show the fault; a file of nothing but one key repeated is refused
+        // all the same.
+        if (!top.keys.insert(top.key).second && duplicates_.size() < kMaxDuplicatesListed) {
+          std::string pointer;
+          for (const Level& l : stack) {
+            pointer += '/';
+            pointer += l.object ? escape(l.key) : std::to_string(l.index);
+          }
+          duplicates_.push_back({std::move(pointer), position_of(key_at)});
+        }
+        want = Want::Colon;
+        break;
+      }
+      case Want::Colon:
+        if (c != ':') return;
+        ++i;
+        want = Want::Value;
+        break;
+      case Want::CommaOrEnd: {
+        Level& top = stack.back();
+        if (c == ',') {
+          ++i;
+          ++top.index;
+          want = top.object ? Want::Key : Want::Value;
+        } else if (c == (top.object ? '}' : ']')) {
+          ++i;
+          stack.pop_back();
+          if (!after_value()) return;
+        } else {
+          return;
+        }
+        break;
+      }
+    }
   }
 }
 
+std::size_t JsonPositions::offset_of(const std::string& pointer, bool key) const {
+  const std::string_view t = text_;
+  std::size_t at = skip_space(t, 0);
+  std::size_t key_offset = npos;
+  for (const std::string& seg : pointer_segments(pointer)) {
+    if (at >= t.size()) break;
+    std::size_t i = skip_space(t, at + 1);
+    std::size_t found = npos, found_key = npos;
+    if (t[at] == '{') {
+      std::string name;
+      while (i < t.size() && t[i] == '"') {
+        const std::size_t k = i;
+        name.clear();
+        i = read_string(t, i, &name);
+        if (i == npos) break;
+        i = skip_space(t, i);
+        if (i >= t.size() || t[i] != ':') break;
+        i = skip_space(t, i + 1);
+        if (name == seg) {
+          found = i;
+          found_key = k;
+          break;
+        }
+        i = skip_value(t, i);
+        if (i == npos) break;
+        i = skip_space(t, i);
+        if (i >= t.size() || t[i] != ',') break;
+        i = skip_space(t, i + 1);
+      }
+    } else if (t[at] == '[') {
+      std::size_t index = 0;
+      const auto r = std::from_chars(seg.data(), seg.data() + seg.size(), index);
+      if (r.ec == std::errc() && r.ptr == seg.data() + seg.size()) {
+        for (std::size_t n = 0; i < t.size() && t[i] != ']'; ++n) {
+          if (n == index) {
+            found = i;
+            break;
+          }
+          i = skip_value(t, i);
+          if (i == npos) break;
+          i = skip_space(t, i);
+          if (i >= t.size() || t[i] != ',') break;
+          i = skip_space(t, i + 1);
+        }
+      }
+    }
+    if (found == npos) return at;  // the nearest ancestor the text has
+    at = found;
+    key_offset = found_key;
+  }
+  return key && key_offset != npos ? key_offset : at;
+}
+
+TextPosition JsonPositions::at(const std::string& pointer) const {
+  return position_of(std::min(offset_of(pointer, false), text_.size()));
+}
+
 TextPosition JsonPositions::key_at(const std::string& pointer) const {
-  auto it = keys_.find(pointer);
-  if (it != keys_.end()) return it->second;
-  return at(pointer);
+  return position_of(std::min(offset_of(pointer, true), text_.size()));
 }
 
 }  // namespace p2d

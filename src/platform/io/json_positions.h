@@ -1,15 +1,20 @@
-// Where each value of a JSON text stands: a table from JSON pointer ("/objects/0/name") to line
-// and column, built by a scanning pass over the text, since the JSON library reports positions
-// for syntax errors only. The same pass finds duplicate keys, which the library silently merges.
+// Where each value of a JSON text stands: the line and column of the value at a JSON pointer
+// ("/objects/0/name"), found by walking the text along the pointer, since the JSON library
+// reports positions for syntax errors only. The scanning pass also finds duplicate keys, which
+// the library silently merges, and nesting deeper than kMaxJsonDepth. Nothing is stored per
+// value and nothing recurses, so a text of any size or depth costs memory only for its lines.
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace p2d {
+
+// Arrays and objects inside one another: a data file that nests deeper is refused before it is
+// parsed (a scene nests objects in "children" two levels at a time).
+inline constexpr std::size_t kMaxJsonDepth = 256;
 
 struct TextPosition {
   int line = 1;    // from 1
@@ -18,10 +23,11 @@ struct TextPosition {
 
 class JsonPositions {
  public:
-  // Scans `text`. On a syntax error scanning stops; positions found until then stay.
+  // Scans `text`, which must outlive this object (the lookups walk it again). On a syntax error
+  // scanning stops; what was found until then stays.
   void scan(std::string_view text);
 
-  // The position of the value at `pointer`, or of its nearest ancestor that has one.
+  // The position of the value at `pointer`, or of its nearest ancestor that the text has.
   TextPosition at(const std::string& pointer) const;
   // The position of the key naming the member at `pointer` (its value when it has no key).
   TextPosition key_at(const std::string& pointer) const;
@@ -30,6 +36,9 @@ class JsonPositions {
     TextPosition position;  // of the second appearance
   };
   const std::vector<Duplicate>& duplicates() const { return duplicates_; }
+  // Byte offset of the first array or object that lies deeper than kMaxJsonDepth, if any.
+  bool too_deep() const { return too_deep_ != std::string_view::npos; }
+  std::size_t too_deep_offset() const { return too_deep_; }
 
   // Line and column of a byte offset in the scanned text.
   TextPosition position_of(std::size_t offset) const;
@@ -38,10 +47,14 @@ class JsonPositions {
   static std::string escape(std::string_view key);
 
  private:
-  std::map<std::string, TextPosition> values_;
-  std::map<std::string, TextPosition> keys_;
+  // Byte offset of the value (or, with `key`, of the key) at `pointer`, or of the nearest
+  // ancestor found.
+  std::size_t offset_of(const std::string& pointer, bool key) const;
+
+  std::string_view text_;
   std::vector<Duplicate> duplicates_;
   std::vector<std::size_t> line_starts_;
+  std::size_t too_deep_ = std::string_view::npos;
 };
 
 }  // namespace p2d

@@ -12,6 +12,19 @@ using nlohmann::json;
 void ReadContext::error(const std::string& path, const std::string& message, bool at_key) {
   const TextPosition p = at_key ? positions_.key_at(path) : positions_.at(path);
   errors.push_back({file_, p.line, p.column, path, message});
+  if (errors.size() >= kMaxFileErrors) throw ErrorLimitReached{};
+}
+
+const ReadContext::NameIndex& ReadContext::names_under(const SceneObject* parent) {
+  const std::vector<SceneObject*>& level = parent ? parent->children() : scene->roots();
+  Level& cached = names_[parent];
+  // Built again when the level has grown since (objects read after a reference was).
+  if (cached.size != level.size() || cached.names.empty()) {
+    cached.names.clear();
+    for (SceneObject* o : level) cached.names[o->name()].push_back(o);
+    cached.size = level.size();
+  }
+  return cached.names;
 }
 
 std::string ReadContext::where(const std::string& path) const {
@@ -26,34 +39,34 @@ SceneObject* ReadContext::object_at(const json& j, const std::string& where) {
     return nullptr;
   }
   const std::string& path = j.get_ref<const std::string&>();
-  std::vector<SceneObject*> level = scene->roots();
-  std::vector<SceneObject*> matches;
+  const SceneObject* parent = nullptr;
+  const std::vector<SceneObject*>* matches = nullptr;
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = path.find('/', start);
-    const std::string part =
-        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    matches.clear();
-    for (SceneObject* o : level) {
-      if (o->name() == part) matches.push_back(o);
-    }
-    if (matches.empty()) {
+    const std::string_view part = std::string_view(path).substr(
+        start, slash == std::string::npos ? std::string::npos : slash - start);
+    const NameIndex& level = names_under(parent);
+    const auto found = level.find(part);
+    if (found == level.end()) {
       std::vector<std::string> names;
-      for (SceneObject* o : level) names.push_back(o->name());
+      for (SceneObject* o : parent ? parent->children() : scene->roots()) {
+        names.push_back(o->name());
+      }
       error(where, "no object " + in_quotes(path) + did_you_mean(part, names));
       return nullptr;
     }
-    if (slash == std::string::npos) break;
-    if (matches.size() > 1) break;
-    level = matches.front()->children();
+    matches = &found->second;
+    if (slash == std::string::npos || matches->size() > 1) break;
+    parent = matches->front();
     start = slash + 1;
   }
-  if (matches.size() > 1) {
-    error(where, in_quotes(path) + " names " + std::to_string(matches.size()) +
+  if (matches->size() > 1) {
+    error(where, in_quotes(path) + " names " + std::to_string(matches->size()) +
                      " objects; give them different names");
     return nullptr;
   }
-  return matches.front();
+  return matches->front();
 }
 
 const char* json_type_name(const json& j) {
@@ -81,9 +94,14 @@ const char* json_type_name(const json& j) {
 std::string in_quotes(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 std::string did_you_mean(std::string_view name, const std::vector<std::string>& options) {
+  // Suggestions are for the slips of a person: long names, and lists too long to compare with
+  // each one, get none (each comparison costs the product of the two lengths).
+  constexpr std::size_t kLongest = 64, kMostOptions = 1000;
+  if (name.size() > kLongest || options.size() > kMostOptions) return {};
   std::string best;
   std::size_t best_d = std::max<std::size_t>(3, name.size() / 2) + 1;
   for (const auto& o : options) {
+    if (o.size() > kLongest) continue;
     const std::size_t d = edit_distance(name, o);
     if (d < best_d) {
       best_d = d;

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace p2d {
@@ -19,12 +20,21 @@ class SceneObject;
 class Registry;
 struct VariableScope;
 
+// A file with this many errors is not read further: the first ones are what a designer fixes,
+// and a hostile file of millions of errors would otherwise take as many lookups.
+inline constexpr std::size_t kMaxFileErrors = 100;
+
+// Thrown by ReadContext::error at the kMaxFileErrors-th error; the loader catches it and
+// reports the errors found so far.
+struct ErrorLimitReached {};
+
 class ReadContext {
  public:
   ReadContext(std::string file, const JsonPositions& positions)
       : file_(std::move(file)), positions_(positions) {}
 
-  // An error at the value at `path` (a JSON pointer), or at its key with `at_key`.
+  // An error at the value at `path` (a JSON pointer), or at its key with `at_key`. Throws
+  // ErrorLimitReached when it is the kMaxFileErrors-th.
   void error(const std::string& path, const std::string& message, bool at_key = false);
   std::vector<SceneFileError> errors;
   // Where the value at `path` stands: "file:line:column: path", as errors print it.
@@ -45,12 +55,22 @@ class ReadContext {
   const VariableScope* variables = nullptr;
 
   // The object at `j`, a path of names from the root; an error when there is none or when it
-  // names more than one object.
+  // names more than one object. Names are looked up in an index built once per level (again
+  // when the level has grown), so a file of many references to many siblings costs no more
+  // than its size.
   SceneObject* object_at(const nlohmann::json& j, const std::string& path);
 
  private:
+  using NameIndex = std::unordered_map<std::string_view, std::vector<SceneObject*>>;
+  struct Level {
+    NameIndex names;
+    std::size_t size = 0;  // objects of the level when the index was made
+  };
+  const NameIndex& names_under(const SceneObject* parent);
+
   std::string file_;
   const JsonPositions& positions_;
+  std::unordered_map<const SceneObject*, Level> names_;  // by parent, nullptr the roots
 };
 
 // "a boolean", "an array"... for messages.

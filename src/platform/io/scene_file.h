@@ -19,6 +19,8 @@ namespace p2d {
 
 inline constexpr const char* kSceneFormat = "puzzle2d-scene";
 inline constexpr int kSceneVersion = 1;
+// Objects nest in "children" at most this deep; a deeper one is an error at its place.
+inline constexpr int kMaxObjectDepth = 100;
 
 struct SceneFileError {
   std::string file;

@@ -3,6 +3,7 @@
 // references can point anywhere in the file); the second sets each component's fields and wires
 // its hooks. Any error anywhere means no scene, with every error listed in the order of the file.
 #include "platform/core/text_file.h"
+#include "platform/io/json_text.h"
 #include "platform/io/read_context.h"
 #include "platform/io/scene_file.h"
 #include "platform/io/scene_keys.h"
@@ -72,7 +73,7 @@ class Loader {
                   std::string("expected a list of objects, found ") + json_type_name(objects));
       } else {
         for (std::size_t i = 0; i < objects.size(); ++i) {
-          read_object(objects[i], "/objects/" + std::to_string(i), *scene, nullptr);
+          read_object(objects[i], "/objects/" + std::to_string(i), *scene, nullptr, 1);
         }
       }
     }
@@ -124,9 +125,16 @@ class Loader {
     }
   }
 
-  void read_object(const json& o, const std::string& p, Scene& scene, SceneObject* parent) {
+  // `depth` counts from 1 for the objects of "objects".
+  void read_object(const json& o, const std::string& p, Scene& scene, SceneObject* parent,
+                   int depth) {
     if (!o.is_object()) {
       cx_.error(p, std::string("expected an object, found ") + json_type_name(o));
+      return;
+    }
+    if (depth > kMaxObjectDepth) {
+      cx_.error(p, "objects nest at most " + std::to_string(kMaxObjectDepth) +
+                       " levels deep in \"children\"; this one is deeper");
       return;
     }
     SceneObject& obj = scene.create_object("object", parent);
@@ -151,7 +159,7 @@ class Loader {
         cx_.error(kp, "expected a list of objects");
       } else {
         for (std::size_t i = 0; i < v.size(); ++i) {
-          read_object(v[i], kp + "/" + std::to_string(i), scene, &obj);
+          read_object(v[i], kp + "/" + std::to_string(i), scene, &obj, depth + 1);
         }
       }
     }
@@ -227,31 +235,29 @@ SceneLoad load_scene_text(std::string_view text, const std::string& file_name,
                           const SceneLoadOptions& options) {
   JsonPositions positions;
   positions.scan(text);
-  ReadContext cx(file_name, positions);
   SceneLoad result;
   json root;
-  try {
-    root = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    std::string msg = e.what();
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
-    if (auto colon = msg.find(": "); colon != std::string::npos) msg = msg.substr(colon + 2);
-    const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    const TextPosition p = positions.position_of(std::min(at, text.size()));
-    result.errors.push_back({file_name, p.line, p.column, "", msg});
-    return result;
-  }
+  if (!parse_json_text(text, file_name, positions, root, result.errors)) return result;
   for (const auto& d : positions.duplicates()) {
     const std::string key = d.pointer.substr(d.pointer.rfind('/') + 1);
     result.errors.push_back({file_name, d.position.line, d.position.column, d.pointer,
                              "duplicate key " + in_quotes(key) + " (a key may appear once)"});
   }
-  Loader loader(cx, registry);
-  result.scene = loader.load(root, asset_folder, options);
+  ReadContext cx(file_name, positions);
+  try {
+    Loader loader(cx, registry);
+    result.scene = loader.load(root, asset_folder, options);
+  } catch (const ErrorLimitReached&) {
+    result.scene.reset();
+    cx.errors.push_back({file_name, 0, 0, "",
+                         "stopped after " + std::to_string(kMaxFileErrors) +
+                             " errors; fix these and load the file again to see any others"});
+  }
   result.errors.insert(result.errors.end(), cx.errors.begin(), cx.errors.end());
-  // In the order of the file, as a designer reads it.
+  // In the order of the file, as a designer reads it; a note about the file as a whole last.
   std::stable_sort(result.errors.begin(), result.errors.end(),
                    [](const SceneFileError& a, const SceneFileError& b) {
+                     if ((a.line == 0) != (b.line == 0)) return b.line == 0;
                      return a.line != b.line ? a.line < b.line : a.column < b.column;
                    });
   if (!result.errors.empty()) result.scene.reset();

@@ -1,0 +1,100 @@
+// Hostile input, as a table: every file, script and argument found to crash, exhaust or fool the
+// player, given to the real program, with the exit status it must give (docs/player.md) and what
+// it must say, the file and the place included. A new finding of the fuzzers or the soak is a
+// new row here, with its fixture in fixtures/hostile/ (or made below when it is large).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace p2d::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHostile = std::string(P2D_SOURCE_DIR) + "/tests/app/fixtures/hostile/";
+const std::string kTiny = std::string(P2D_SOURCE_DIR) + "/tests/app/fixtures/tiny.json";
+
+struct Ran {
+  int status = -1;     // the exit status; -1 when a signal ended the program
+  std::string output;  // standard output and standard error together
+};
+
+Ran run_program(const std::string& args) {
+  Ran r;
+  const std::string command = "'" + std::string(PUZZLE2D_EXE) + "' " + args + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return r;
+  std::array<char, 4096> buffer;
+  std::size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.output.append(buffer.data(), n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+// Files too large or too repetitive to keep in the tree, made into `dir`.
+void make_large_fixtures(const fs::path& dir) {
+  auto nested = [](int levels) {
+    std::string s = R"({"format": "puzzle2d-scene", "version": 1, "objects": [)";
+    for (int i = 0; i < levels; ++i) s += R"({"name": "n", "children": [)";
+    s += R"({"name": "n"})";
+    for (int i = 0; i < levels; ++i) s += "]}";
+    return s + "]}";
+  };
+  // 8,000 levels overflowed the stack of the object reader (2,000 under the sanitizers).
+  std::ofstream(dir / "deep_children.json") << nested(8000);
+  // Deep enough for the object limit, not for the JSON one.
+  std::ofstream(dir / "too_many_levels.json") << nested(100);
+}
+
+TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
+  const fs::path dir = fs::temp_directory_path() / ("p2d_hostile_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  make_large_fixtures(dir);
+  const std::string big = dir.string() + "/";
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;  // a piece of the output
+  } cases[] = {
+      // Numbers beyond a double stopped both loaders with the JSON library's exception.
+      {"validate " + kHostile + "number_too_large.json", 2,
+       "number_too_large.json:1:2: /: number 1e400 is beyond what a number can hold"},
+      {"run " + kHostile + "number_too_large.json", 2, "number_too_large.json:1:2: /: number"},
+      {"run " + kHostile + "long_digits.json", 2, "long_digits.json:2:23: /: number 999"},
+      {"run " + kTiny + " --input " + kHostile + "number_too_large.json", 2,
+       "number_too_large.json:1:2: /: number 1e400"},
+      // A "format" that is not a string stopped `run --input` with a type error.
+      {"run " + kTiny + " --input " + kHostile + "format_not_string.input.json", 2,
+       "format_not_string.input.json:1:12: /format: expected \"format\": \"puzzle2d-input\""},
+      {"validate " + kHostile + "format_not_string.input.json", 2, "/format: expected"},
+      // A drag of 2,000,000,000 frames grew to 16.8 GB before it aborted.
+      {"run " + kTiny + " --input " + kHostile + "long_drag.input.json", 2,
+       "long_drag.input.json:2:65: /events/0/drag/frames: expected a whole number of frames from "
+       "0 to 1000000, found 2000000000"},
+      // Nesting overflowed the stack; refused before it is read, at the bracket too deep.
+      {"validate " + big + "deep_children.json", 2,
+       "deep_children.json:1:3485: /: arrays and objects nest deeper than 256 levels"},
+      {"run " + big + "deep_children.json", 2, "nest deeper than 256 levels"},
+      {"validate " + big + "too_many_levels.json", 2,
+       "/children/0: objects nest at most 100 levels deep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Ran r = run_program(c.args);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("unexpected error"), std::string::npos) << r.output;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace p2d::app
