@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -35,8 +36,19 @@ int run_player(int argc, char** argv) {
       ->add_option("--frames", run.frames,
                    "Frames to run (default: the input script's \"frames\", else 300)")
       ->check(CLI::NonNegativeNumber);
-  run_cmd->add_option("--dt", run.dt, "Seconds per frame (default 1/60)")
-      ->check(CLI::Range(0.0001f, 1.0f));
+  // A NaN passes a range check (every comparison with it is false): the validator says what
+  // it wants instead, and infinities and NaN never reach the frame loop.
+  run_cmd->add_option("--dt", run.dt, "Seconds per frame, above 0 and at most 1 (default 1/60)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const float v = std::strtof(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !(v > 0 && v <= 1)) {
+              return "seconds per frame, above 0 and at most 1; found " + text;
+            }
+            return {};
+          },
+          "SECONDS in (0, 1]"));
   std::uint64_t seed = 0;
   auto* seed_opt = run_cmd->add_option("--seed", seed, "Seed of the scene's random numbers");
   run_cmd->add_option("--input", run.input, "Input script (.json)")->check(CLI::ExistingFile);

@@ -159,6 +159,7 @@ void describe_fields(const std::vector<const FieldOf<Target>*>& fields, const oj
       out << " to ";
       if (f->max_allowed) out << *f->max_allowed;
     }
+    if (f->finite) out << "  finite";
     if (f->hidden) out << "  hidden";
     out << "\n";
     if (!f->tooltip.empty()) out << "      \"" << f->tooltip << "\"\n";

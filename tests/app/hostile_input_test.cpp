@@ -85,6 +85,23 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
       {"run " + big + "deep_children.json", 2, "nest deeper than 256 levels"},
       {"validate " + big + "too_many_levels.json", 2,
        "/children/0: objects nest at most 100 levels deep"},
+      // Accepted without a word: non-finite positions, rotations, scales and sizes.
+      {"validate " + kHostile + "infinite_values.json", 2,
+       "infinite_values.json:4:34: /objects/1/position/0: expected a finite number, found "
+       "\"Infinity\""},
+      {"validate " + kHostile + "infinite_values.json", 2,
+       "infinite_values.json:4:62: /objects/1/rotation: expected a finite number"},
+      {"validate " + kHostile + "infinite_values.json", 2,
+       "infinite_values.json:4:85: /objects/1/scale/0: expected a finite number"},
+      {"validate " + kHostile + "infinite_values.json", 2,
+       "infinite_values.json:6:59: /objects/1/components/1/radius: radius must be a finite "
+       "number, not \"Infinity\""},
+      {"validate " + kHostile + "infinite_values.json", 2,
+       "infinite_values.json:7:59: /objects/1/components/2/size/1: expected a finite number"},
+      {"run " + kTiny + " --dt nan", 2,
+       "--dt: seconds per frame, above 0 and at most 1; found nan"},
+      {"run " + kTiny + " --dt inf", 2, "found inf"},
+      {"run " + kTiny + " --dt 1.5", 2, "found 1.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

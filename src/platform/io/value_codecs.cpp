@@ -84,13 +84,24 @@ ojson write_number(float x) {
   return tidy(x);
 }
 
+// A number that can only be finite: a coordinate, an angle, a scale, a size.
+bool read_finite_number(ReadContext& cx, const json& j, const std::string& path, float& out) {
+  if (!read_number(cx, j, path, out)) return false;
+  if (std::isfinite(out)) return true;
+  cx.error(path, "expected a finite number, found " + j.dump() +
+                     " (only a few fields, such as distances, take \"Infinity\")");
+  return false;
+}
+
 // Schemas keep to one branch per JSON type (a keyword applies to its own type only), so that a
 // validator names what is wrong with a value instead of "not valid under any of the schemas".
 ojson number_schema() {
   return {{"type", {"number", "string"}}, {"pattern", "^-?(Infinity|inf)$"}};
 }
+ojson finite_number_schema() { return {{"type", "number"}}; }
 
-// An array of `min_n` to `max_n` numbers into `out`.
+// An array of `min_n` to `max_n` finite numbers into `out`: the vector kinds (points, sizes,
+// rectangles, rotations, colours) never hold an infinite one.
 bool read_floats(ReadContext& cx, const json& j, const std::string& path, std::size_t min_n,
                  std::size_t max_n, const char* what, float* out) {
   if (!j.is_array() || j.size() < min_n || j.size() > max_n) {
@@ -101,7 +112,7 @@ bool read_floats(ReadContext& cx, const json& j, const std::string& path, std::s
   }
   bool ok = true;
   for (std::size_t i = 0; i < j.size(); ++i) {
-    ok &= read_number(cx, j[i], path + "/" + std::to_string(i), out[i]);
+    ok &= read_finite_number(cx, j[i], path + "/" + std::to_string(i), out[i]);
   }
   return ok;
 }
@@ -114,7 +125,7 @@ ojson floats_json(std::initializer_list<float> v) {
 
 ojson numbers_schema(int min_n, int max_n, const char* description) {
   return {{"type", "array"},
-          {"items", number_schema()},
+          {"items", finite_number_schema()},
           {"minItems", min_n},
           {"maxItems", max_n},
           {"description", description}};
@@ -299,7 +310,7 @@ bool read_euler(ReadContext& cx, const json& j, const FieldType&, const std::str
                 FieldValue& out) {
   float x[3] = {0, 0, 0};
   if (j.is_number() || j.is_string()) {
-    if (!read_number(cx, j, path, x[2])) return false;
+    if (!read_finite_number(cx, j, path, x[2])) return false;
   } else if (!read_floats(cx, j, path, 3, 3, "degrees about z, or [x, y, z] in degrees", x)) {
     return false;
   }
@@ -313,9 +324,8 @@ ojson write_euler(const FieldValue& v, const FieldType&, const WriteContext&) {
   return floats_json({e->x, e->y, e->z});
 }
 ojson schema_euler(const FieldType&, const Registry&) {
-  return {{"type", {"number", "string", "array"}},
-          {"pattern", "^-?(Infinity|inf)$"},
-          {"items", number_schema()},
+  return {{"type", {"number", "array"}},
+          {"items", finite_number_schema()},
           {"minItems", 3},
           {"maxItems", 3},
           {"description", "degrees about z, or Euler degrees [x, y, z]"}};
@@ -326,7 +336,7 @@ bool read_scale(ReadContext& cx, const json& j, const FieldType&, const std::str
   float x[3] = {1, 1, 1};
   if (j.is_number() || j.is_string()) {
     float s;
-    if (!read_number(cx, j, path, s)) return false;
+    if (!read_finite_number(cx, j, path, s)) return false;
     x[0] = x[1] = x[2] = s;
   } else if (!read_floats(cx, j, path, 2, 3, "[x, y, z], [x, y] or one number", x)) {
     return false;
@@ -335,9 +345,8 @@ bool read_scale(ReadContext& cx, const json& j, const FieldType&, const std::str
   return true;
 }
 ojson schema_scale(const FieldType&, const Registry&) {
-  return {{"type", {"number", "string", "array"}},
-          {"pattern", "^-?(Infinity|inf)$"},
-          {"items", number_schema()},
+  return {{"type", {"number", "array"}},
+          {"items", finite_number_schema()},
           {"minItems", 2},
           {"maxItems", 3},
           {"description", "one number for every axis, [x, y] or [x, y, z] (z = 1)"}};
@@ -1163,6 +1172,22 @@ bool within_limits(ReadContext& cx, const FieldDesc& f, const FieldValue& v,
   return true;
 }
 
+// The floats of a `.finite()` field (the value itself, or each item of a list).
+bool all_finite(ReadContext& cx, const FieldDesc& f, const FieldValue& v, const std::string& path) {
+  if (const auto* items = v.get_if<std::vector<FieldValue>>()) {
+    bool ok = true;
+    for (std::size_t i = 0; i < items->size(); ++i) {
+      ok &= all_finite(cx, f, (*items)[i], path + "/" + std::to_string(i));
+    }
+    return ok;
+  }
+  const float* x = v.get_if<float>();
+  if (x == nullptr || std::isfinite(*x)) return true;
+  cx.error(path, f.name + " must be a finite number, not " +
+                     (*x > 0 ? "\"Infinity\"" : "\"-Infinity\""));
+  return false;
+}
+
 std::string number_text(float v) {
   std::ostringstream s;
   s << v;
@@ -1174,6 +1199,7 @@ std::string number_text(float v) {
 bool read_field(ReadContext& cx, const FieldDesc& field, const json& j, const std::string& path,
                 FieldValue& out) {
   if (!codec_of(field.type.kind).read(cx, j, field.type, path, out)) return false;
+  if (field.finite && !all_finite(cx, field, out, path)) return false;
   if (!within_limits(cx, field, out, path)) return false;
   if (field.check) {
     const std::string problem = field.check(out);
@@ -1211,6 +1237,10 @@ ojson field_schema(const FieldDesc& field, const ojson* default_value, const Reg
   if (default_value != nullptr) s["default"] = *default_value;
   const bool is_list = field.type.kind == FieldKind::List;
   ojson& limited = is_list && s.contains("items") ? s["items"] : s;
+  if (field.finite && limited.contains("pattern")) {
+    limited["type"] = "number";
+    limited.erase("pattern");
+  }
   if (field.min_allowed) limited["minimum"] = tidy(*field.min_allowed);
   if (field.max_allowed) limited["maximum"] = tidy(*field.max_allowed);
   if (field.range) s["x-editor-range"] = {tidy(field.range->min), tidy(field.range->max)};

@@ -44,21 +44,25 @@ void register_engine_types(Registry& r) {
           "true: an orthographic view orthographic_size high; false: a perspective view of "
           "field_of_view")
       .property("orthographic_size", &Camera::orthographic_size, &Camera::set_orthographic_size)
+      .finite()
       .range(0.0001f, 10000, false)
       .tooltip("Half the view's height in world units")
       .describe(
           "half the height of the orthographic view, in world units; the width follows the aspect "
           "ratio; at least 0.0001")
       .property("field_of_view", &Camera::field_of_view, &Camera::set_field_of_view)
+      .finite()
       .range(1, 179)
       .tooltip("Vertical field of view in degrees (perspective)")
       .describe(
           "vertical angle of the perspective view, in degrees, 1 to 179; unused while orthographic")
       .property("near_plane", &Camera::near_plane, &Camera::set_near_plane)
+      .finite()
       .describe(
           "distance in front of the camera, in world units, closer than which nothing is drawn; "
           "above 0")
       .property("far_plane", &Camera::far_plane, &Camera::set_far_plane)
+      .finite()
       .describe(
           "distance in front of the camera, in world units, beyond which nothing is drawn; above "
           "near_plane")
@@ -68,6 +72,7 @@ void register_engine_types(Registry& r) {
           "part of the screen drawn into, [x, y, width, height] as fractions 0 to 1 from the "
           "bottom-left; [0, 0, 1, 1] is the whole screen")
       .property("depth", &Camera::depth, &Camera::set_depth)
+      .finite()
       .tooltip("Cameras draw in increasing depth")
       .describe(
           "drawing order of the cameras: a camera of higher depth is drawn later, over those of "
@@ -87,15 +92,18 @@ void register_engine_types(Registry& r) {
       .describe(
           "mass of the body in kg, kept whatever the colliders' areas; 0 or less becomes 0.0001")
       .property("gravity_scale", &RigidBody2D::gravity_scale, &RigidBody2D::set_gravity_scale)
+      .finite()
       .describe(
           "multiplier of the world's gravity for this body: 1 falls normally, 0 floats, a negative "
           "value falls upward")
       .property("linear_damping", &RigidBody2D::linear_damping, &RigidBody2D::set_linear_damping)
+      .finite()
       .range(0, 1000, false)
       .describe(
           "damping of the body's speed, per second, 0 or more; 0 keeps the speed, 1 leaves about a "
           "third of it after a second")
       .property("angular_damping", &RigidBody2D::angular_damping, &RigidBody2D::set_angular_damping)
+      .finite()
       .range(0, 1000, false)
       .describe(
           "damping of the body's spin, per second, 0 or more; 0 keeps the spin, 1 leaves about a "
@@ -112,6 +120,7 @@ void register_engine_types(Registry& r) {
       .describe("velocity [x, y] the body starts with, in world units per second")
       .property("angular_velocity", &RigidBody2D::angular_velocity,
                 &RigidBody2D::set_angular_velocity)
+      .finite()
       .tooltip("Starting angular velocity in degrees per second")
       .describe(
           "rotation speed the body starts with, in degrees per second, counter-clockwise positive");
@@ -146,6 +155,7 @@ void register_engine_types(Registry& r) {
       .menu("Physics 2D/Circle Collider 2D")
       .base<Collider2D>()
       .property("radius", &CircleCollider2D::radius, &CircleCollider2D::set_radius)
+      .finite()
       .describe(
           "radius in the object's local units, scaled by the larger of the object's x and y scale, "
           "centred on the offset");
@@ -275,21 +285,25 @@ void register_engine_types(Registry& r) {
       .field("use_limits", &HingeJoint2D::use_limits_)
       .describe("true: the joint's angle is kept between lower_angle and upper_angle")
       .field("lower_angle", &HingeJoint2D::lower_angle_)
+      .finite()
       .describe(
           "lowest joint angle in degrees, the connected body's turn relative to this body since "
           "the joint was built; used with use_limits")
       .field("upper_angle", &HingeJoint2D::upper_angle_)
+      .finite()
       .describe(
           "highest joint angle in degrees, the connected body's turn relative to this body since "
           "the joint was built; used with use_limits")
       .field("use_motor", &HingeJoint2D::use_motor_)
       .describe("true: a motor turns the joint at motor_speed with at most max_motor_torque")
       .field("motor_speed", &HingeJoint2D::motor_speed_)
+      .finite()
       .tooltip("Degrees per second")
       .describe(
           "speed the motor turns the connected body relative to this body, in degrees per second, "
           "counter-clockwise positive")
       .field("max_motor_torque", &HingeJoint2D::max_motor_torque_)
+      .finite()
       .describe(
           "most torque the motor applies, in kg units^2/s^2 (newton metres), 0 or more; 0 gives a "
           "motor without strength");
@@ -322,6 +336,7 @@ void register_engine_types(Registry& r) {
           "true: positions are world points; false: points in the object's local units, moving "
           "with it")
       .property("width", &LineRenderer::width, &LineRenderer::set_width)
+      .finite()
       .range(0, 100, false)
       .describe("width of the line in world units, 0 or more; 0 draws nothing")
       .field("start_color", &LineRenderer::start_color_)
@@ -345,6 +360,7 @@ void register_engine_types(Registry& r) {
       .property("color", &TextLabel::color, &TextLabel::set_color)
       .describe("colour of the text, RGBA 0 to 1")
       .property("character_size", &TextLabel::character_size, &TextLabel::set_character_size)
+      .finite()
       .describe("height of one line of text in world units, above 0")
       .property("align", &TextLabel::align, &TextLabel::set_align)
       .enum_names({"Left", "Center", "Right"})

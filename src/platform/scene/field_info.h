@@ -29,6 +29,9 @@ struct FieldDesc {
   // with a value outside them does not load. For a list, the limits of each item.
   std::optional<float> min_allowed;
   std::optional<float> max_allowed;
+  // A float field that refuses "Infinity" (a size, an angle, a speed), as the vector kinds do;
+  // float fields without it take "Infinity" for "unlimited" (a distance, a force).
+  bool finite = false;
   std::string tooltip;      // the designer-facing text, exactly as designed; may be empty
   std::string description;  // one plain line on what the field does, with its unit
   std::string header;       // section header shown before the field
@@ -143,6 +146,10 @@ class FieldListBuilder {
   Self& allowed(float min, float max) {
     last().min_allowed = min;
     last().max_allowed = max;
+    return self();
+  }
+  Self& finite() {
+    last().finite = true;
     return self();
   }
   Self& tooltip(std::string text) {
