@@ -1,6 +1,7 @@
 #include "app/play.h"
 
 #include "app/input_script.h"
+#include "app/log_echo.h"
 #include "platform/io/scene_file.h"
 #include "platform/painter/painter.h"
 #include "platform/window/window.h"
@@ -66,7 +67,9 @@ int play_scene(const PlayOptions& o, const Registry& registry, std::ostream& err
     return 1;
   }
   PlayInput input(window.input(), o.input.empty() ? nullptr : &script);
+  LogEcho echo(err, o.scene);
   auto attach = [&](Scene& s) {
+    echo.attach(s);
     s.input().set_source(&input);
     script.attach(&s);
   };
@@ -166,6 +169,7 @@ int play_scene(const PlayOptions& o, const Registry& registry, std::ostream& err
       status = 1;
     }
   }
+  echo.finish();
   window.close();
   return status;
 }

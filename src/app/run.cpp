@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/input_script.h"
+#include "app/log_echo.h"
 #include "app/trace.h"
 #include "platform/io/scene_file.h"
 #include "platform/painter/gif_writer.h"
@@ -87,7 +88,9 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
   long run_frame = 0;
   RunFrameInput input(o.input.empty() ? nullptr : &script, &run_frame);
   OutcomeWatcher watcher;
+  LogEcho echo(err, o.scene);
   auto prepare = [&](Scene& s) {
+    echo.attach(s);
     if (o.seed) s.random().reseed(*o.seed);
     s.input().set_source(&input);
     script.attach(&s);
@@ -192,6 +195,7 @@ RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostre
   result.frames = frames;
   result.outcome = watcher.finish(*scene);
   collect_machine_logs(*scene, result.machine_logs);
+  echo.finish();
   result.summary = std::to_string(frames) + (frames == 1 ? " frame" : " frames");
   if (const std::string what = result.outcome.text(); !what.empty()) result.summary += "; " + what;
   result.trace_hash = hash.value();

@@ -102,6 +102,13 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
        "--dt: seconds per frame, above 0 and at most 1; found nan"},
       {"run " + kTiny + " --dt inf", 2, "found inf"},
       {"run " + kTiny + " --dt 1.5", 2, "found 1.5"},
+      // A hook wired to its own operation recursed until the stack ran out; validate said ok.
+      {"validate " + kHostile + "self_hook.json", 1,
+       "target: _2D_Active_Object.On_Raycast: listener 0 calls target: _2D_Active_Object._Invoke, "
+       "on the hook's own component, which can raise this hook again"},
+      {"run " + kHostile + "self_hook.json --input " + kHostile + "self_hook.input.json", 0,
+       "self_hook.json: frame 2: warning: target: _2D_Active_Object.On_Raycast was raised again "
+       "while its own listeners ran; the inner call is dropped"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

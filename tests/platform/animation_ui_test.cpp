@@ -271,13 +271,33 @@ TEST(UIButton, HooksThatClickEachOtherStop) {
   EXPECT_EQ(b.button->click_count(), 1);
   EXPECT_EQ(other->click_count(), 1);
   EXPECT_EQ(b.raised, 1);
-  EXPECT_EQ(b.scene.log().count("button: UIButton clicked again from inside its own on_click "
-                                "hook; ignored"),
+  EXPECT_EQ(b.scene.log().count("button: UIButton.on_click was raised again while its own "
+                                "listeners ran; the inner call is dropped so that the loop of "
+                                "hooks ends"),
             1u);
   // Not stuck: the next click goes through again.
   b.button->click();
   EXPECT_EQ(b.button->click_count(), 2);
   EXPECT_EQ(other->click_count(), 2);
+}
+
+// A chain of different hooks, each raising the next, stops at kMaxHookNesting rather than at
+// the end of the stack.
+TEST(UIButton, ALongChainOfHooksStopsAtTheNestingLimit) {
+  ButtonScene b;
+  std::vector<UIButton*> chain{b.button};
+  for (int i = 0; i < 2 * kMaxHookNesting; ++i) {
+    UIButton* next = b.scene.create_object("b" + std::to_string(i)).add_component<UIButton>();
+    chain.back()->on_click().add_listener(next->object(), "UIButton", "click");
+    chain.push_back(next);
+  }
+  b.button->click();
+  int clicked = 0;
+  for (const UIButton* c : chain) clicked += c->click_count();
+  EXPECT_EQ(clicked, kMaxHookNesting);
+  EXPECT_EQ(b.scene.log().count("b63: UIButton.on_click was raised inside 64 other hooks raising "
+                                "one another; the call is dropped"),
+            1u);
 }
 
 TEST(UIButton, PaintedOverTheCamerasInScreenSpace) {

@@ -44,8 +44,7 @@ void Log::write(LogLevel level, std::string_view text, const Object* context,
 
 void Log::once(LogLevel level, const Object* context, std::string_view text) {
   std::string key = std::to_string(context ? context->id() : 0) + "|" + std::string(text);
-  if (std::find(once_keys_.begin(), once_keys_.end(), key) != once_keys_.end()) return;
-  once_keys_.push_back(std::move(key));
+  if (!once_keys_.insert(std::move(key)).second) return;
   write(level, text, context);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace p2d {
@@ -56,7 +57,7 @@ class Log {
 
  private:
   std::vector<LogEntry> entries_;
-  std::vector<std::string> once_keys_;
+  std::unordered_set<std::string> once_keys_;
 };
 
 // A log text for a terminal: with `styles`, the markup <b>...</b>, <i>...</i> and

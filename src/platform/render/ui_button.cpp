@@ -27,18 +27,9 @@ Rect UIButton::screen_rect() const {
 }
 
 void UIButton::click() {
-  // A listener that clicks this button again (directly, or through another button's hook) would
-  // recurse without end; the inner click is dropped with one warning.
-  if (clicking_) {
-    scene().log().once(
-        LogLevel::Warning, this,
-        object().path() + ": UIButton clicked again from inside its own on_click hook; ignored");
-    return;
-  }
-  clicking_ = true;
-  ++clicks_;
-  on_click_.invoke();
-  clicking_ = false;
+  // A listener that clicks this button again (directly, or through another button's hook) is
+  // not followed: the hook drops the inner click with one warning, and it is not counted.
+  if (on_click_.invoke()) ++clicks_;
 }
 
 void UIButton::on_frame() {

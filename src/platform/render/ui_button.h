@@ -52,7 +52,6 @@ class UIButton final : public Component {
   EventHook<> on_click_;
   bool pressed_ = false;
   int clicks_ = 0;
-  bool clicking_ = false;  // inside click(): a hook that clicks again is not followed
 };
 
 }  // namespace p2d

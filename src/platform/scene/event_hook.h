@@ -16,6 +16,12 @@ namespace p2d {
 class SceneObject;
 class Component;
 
+// A hook that is raised again while its own listeners run (a listener that calls, directly or
+// through other hooks, the operation that raises it) is not followed: the inner call is dropped
+// with one warning naming the hook, so a loop of hooks ends instead of using up the stack.
+// Chains of different hooks raising one another stop at kMaxHookNesting hooks deep.
+inline constexpr int kMaxHookNesting = 64;
+
 // What a hook does with its persistent listeners, shared by every hook type.
 class EventHookBase {
  public:
@@ -27,12 +33,39 @@ class EventHookBase {
   std::size_t size() const { return listeners_.size() + code_count(); }
   bool empty() const { return size() == 0; }
 
+  // The component that holds the hook and the hook's field name, for messages ("door:
+  // UIButton.on_click"); the engine sets them when a registered component is added.
+  void set_owner(const Component* owner, std::string field);
+  // The hook as messages name it.
+  std::string describe() const;
+  // True while the hook's listeners run.
+  bool running() const { return depth_ > 0; }
+
  protected:
+  // Marks the hook as running for its lifetime; `entered` is false (after one warning) when the
+  // hook was already running or hooks already nest kMaxHookNesting deep, and the listeners must
+  // then not be called.
+  class Run {
+   public:
+    explicit Run(const EventHookBase& hook);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    bool entered = false;
+
+   private:
+    const EventHookBase& hook_;
+  };
+
   // Calls each persistent listener in order; `hook_arg` is the hook's own argument, passed to an
   // operation that takes one when the listener gives none.
   void invoke_persistent(std::size_t index, const FieldValue* hook_arg) const;
   virtual std::size_t code_count() const = 0;
+  void warn_once(const std::string& text) const;
   std::vector<HookListenerSpec> listeners_;
+  const Component* owner_ = nullptr;
+  std::string field_;
+  mutable int depth_ = 0;
   ~EventHookBase() = default;
 };
 
@@ -45,10 +78,14 @@ class EventHook<> : public EventHookBase {
   using Fn = std::function<void()>;
   void add_listener(Fn fn) { code_.push_back(std::move(fn)); }
   using EventHookBase::add_listener;
-  // Persistent listeners first, in stored order, then the listeners added in code.
-  void invoke() const {
+  // Persistent listeners first, in stored order, then the listeners added in code. False when
+  // the call was dropped (see kMaxHookNesting).
+  bool invoke() const {
+    const Run run(*this);
+    if (!run.entered) return false;
     for (std::size_t i = 0; i < listeners_.size(); ++i) invoke_persistent(i, nullptr);
     for (std::size_t i = 0; i < code_.size(); ++i) code_[i]();
+    return true;
   }
   void clear_code_listeners() { code_.clear(); }
 
@@ -63,10 +100,13 @@ class EventHook<T> : public EventHookBase {
   using Fn = std::function<void(const T&)>;
   void add_listener(Fn fn) { code_.push_back(std::move(fn)); }
   using EventHookBase::add_listener;
-  void invoke(const T& arg) const {
+  bool invoke(const T& arg) const {
+    const Run run(*this);
+    if (!run.entered) return false;
     const FieldValue v = to_field_value(arg);
     for (std::size_t i = 0; i < listeners_.size(); ++i) invoke_persistent(i, &v);
     for (std::size_t i = 0; i < code_.size(); ++i) code_[i](arg);
+    return true;
   }
   void clear_code_listeners() { code_.clear(); }
 
@@ -87,5 +127,11 @@ class EventHook<T> : public EventHookBase {
   std::size_t code_count() const override { return code_.size(); }
   std::vector<Fn> code_;
 };
+
+class Scene;
+// Editor check: warns about every hook with a listener that can raise that hook again, calling
+// an operation of the hook's own component or of a component whose hooks lead back to it (any
+// operation of a component is taken to raise any of its hooks).
+void report_hook_loops(Scene& scene);
 
 }  // namespace p2d

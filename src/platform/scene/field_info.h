@@ -4,6 +4,7 @@
 // of them the same way and each default and limit is written once.
 #pragma once
 
+#include "platform/scene/event_hook.h"
 #include "platform/scene/field_value.h"
 
 #include <functional>
@@ -49,6 +50,8 @@ struct FieldOf : FieldDesc {
   std::function<FieldValue(const Target&)> get;
   // Applies the value; false when the value is not of the field's kind.
   std::function<bool(Target&, const FieldValue&)> set;
+  // Hook fields: the hook itself, so that the engine can tell it whose it is.
+  std::function<EventHookBase*(Target&)> hook;
 };
 
 template <class T, class = void>
@@ -93,6 +96,9 @@ class FieldListBuilder {
     f.set = [member](Target& t, const FieldValue& v) {
       return FieldCodec<M>::from(v, static_cast<Owner&>(t).*member);
     };
+    if constexpr (std::is_base_of_v<EventHookBase, M>) {
+      f.hook = [member](Target& t) -> EventHookBase* { return &(static_cast<Owner&>(t).*member); };
+    }
     return push(std::move(f));
   }
   // A stored field read and written through a getter and a setter (the setter applies it).

@@ -245,6 +245,12 @@ void Registry::finish() {
     }
   }
   if (!problems.empty()) throw RegistryError("the component registry is incomplete:" + problems);
+  for (const auto& t : types_) {
+    t->hook_fields.clear();
+    for (const FieldInfo* f : all_fields(*t)) {
+      if (f->hook) t->hook_fields.push_back(f);
+    }
+  }
 }
 
 const Registry& engine_registry() {

@@ -69,6 +69,8 @@ class TypeInfo {
   std::optional<std::type_index> base_type;
   std::vector<std::type_index> required_types;
   std::vector<FieldInfo> fields;
+  // The hook fields of the type and of its bases (Registry::finish).
+  std::vector<const FieldInfo*> hook_fields;
   std::vector<OperationInfo> operations;
   std::function<std::unique_ptr<Component>()> create;
   std::function<bool(const Component&)> is_instance;

@@ -3,6 +3,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/texture.h"
+#include "platform/scene/event_hook.h"
 #include "platform/scene/registry.h"
 
 #include <algorithm>
@@ -370,6 +371,7 @@ void Scene::validate_all() {
       if (c->is_alive() && c->runs_in_editor() == editor_pass) c->on_validate();
     }
   }
+  report_hook_loops(*this);
 }
 
 std::shared_ptr<const Texture> Scene::texture(const std::string& path) {

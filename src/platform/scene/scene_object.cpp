@@ -140,6 +140,9 @@ Component* SceneObject::add_component_instance(std::unique_ptr<Component> c, con
   c->object_ = this;
   c->type_ = type;
   Component* raw = c.get();
+  if (type != nullptr) {
+    for (const FieldInfo* f : type->hook_fields) f->hook(*raw)->set_owner(raw, f->name);
+  }
   components_.push_back(std::move(c));
   scene_->register_component(*raw);
   return raw;
