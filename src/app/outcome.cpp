@@ -212,9 +212,13 @@ Outcome OutcomeWatcher::finish(Scene& scene) {
     count_log(scene);
   }
 
-  int resting = 0, moving = 0;
+  int resting = 0, moving = 0, taken_out = 0;
   for (RigidBody2D* b : scene.find_components<RigidBody2D>()) {
     if (!b->is_active_and_enabled() || b->body_type() == BodyType::Static) continue;
+    if (b->taken_out()) {
+      ++taken_out;
+      continue;
+    }
     (b->is_awake() && b->velocity().length() > 0.01f ? moving : resting)++;
   }
 
@@ -239,6 +243,7 @@ Outcome OutcomeWatcher::finish(Scene& scene) {
   }
   o.add("at rest", "at rest", resting, kBodies);
   o.add("moving", "moving", moving, kBodies);
+  o.add("taken out", "taken out", taken_out, kBodies);
   o.add("presses", "press", presses_, kInput);
   o.add("keys", "key", keys_, kInput);
   o.add("reloads", "reload", reloads_, kInput);

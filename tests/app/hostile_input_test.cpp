@@ -109,6 +109,30 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
       {"run " + kHostile + "self_hook.json --input " + kHostile + "self_hook.input.json", 0,
        "self_hook.json: frame 2: warning: target: _2D_Active_Object.On_Raycast was raised again "
        "while its own listeners ran; the inner call is dropped"},
+      // A hinge anchored 100,000 units out sent both bodies to NaN; run said "at rest", exit 0.
+      {"validate " + kHostile + "far_hinge.json", 1,
+       "a: HingeJoint2D anchor (100000, 10000) lies 100498 units outside its body"},
+      {"validate " + kHostile + "far_hinge.json", 1,
+       "a: HingeJoint2D connected_anchor (-3000, 0) lies 2999.5 units outside the body of b"},
+      {"run " + kHostile + "far_hinge.json --frames 300", 1,
+       "far_hinge.json: frame 255: error: a: RigidBody2D left the finite numbers (its position, "
+       "angle or velocity); it is put back where it last stood and taken out of the simulation"},
+      {"run " + kHostile + "far_hinge.json --frames 300", 1,
+       "far_hinge.json: 300 frames; bodies: 2 taken out; 2 errors"},
+      // A joint to its own body: run warned, validate said ok.
+      {"validate " + kHostile + "self_joint.json", 1,
+       "door: HingeJoint2D is connected to its own body; it holds nothing"},
+      // A body whose parents put it beyond the floats aborted in Box2D.
+      {"run " + kHostile + "beyond_floats.json --frames 3", 1,
+       "giant/crate: RigidBody2D stands at a position that is not a finite number"},
+      // Colliders refused for their scale or place were reported with their unscaled size.
+      {"validate " + kHostile + "collider_sizes.json", 1,
+       "far: BoxCollider2D of size (1, 1) is at (1e+30, 0), too far from the origin for floats "
+       "to keep its corners apart"},
+      {"validate " + kHostile + "collider_sizes.json", 1,
+       "flat: BoxCollider2D of size (2, 1) (0 x 1 as scaled) is too small"},
+      {"run " + kHostile + "collider_sizes.json --frames 2", 0,
+       "dot: CircleCollider2D of radius 0.5 (0.0005 as scaled) is too small"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -7,8 +7,10 @@
 #include "platform/physics/rigid_body_2d.h"
 #include "platform/scene/scene.h"
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -278,6 +280,44 @@ TEST(physics_body, ABodyThatFallsAsleepShowsItsLastPose) {
   const b2Vec2 p = Box2DAccess::body(box)->GetPosition();
   EXPECT_EQ(box.object().transform().position().x, p.x);
   EXPECT_EQ(box.object().transform().position().y, p.y);
+}
+
+// A body whose numbers stop being finite (here a NaN velocity put into Box2D directly, as a
+// simulation that blows up leaves one) is reported once, put back where it last stood and taken
+// out: the transform never sees the NaN, and what it rested on no longer touches it.
+TEST(physics_body, ABodyThatLeavesTheFiniteNumbersIsTakenOutWhereItLastStood) {
+  Scene s;
+  SceneObject& floor = floor_at_zero(s);
+  RigidBody2D& ball = box_body(s, "ball", {0, 0.5f});
+  // On a floor of its own: a body that blows up drags along the bodies solved with it.
+  SceneObject& shelf = s.create_object("shelf");
+  shelf.transform().set_position({30, -0.5f, 0});
+  shelf.add_component<BoxCollider2D>()->set_size({4, 1});
+  RigidBody2D& other = box_body(s, "other", {30, 0.5f});
+  run(s, 20);
+  const Vec3 stood = ball.transform().position();
+  Box2DAccess::body(ball)->SetLinearVelocity(b2Vec2(std::nanf(""), 0));
+  run(s, 20);
+  EXPECT_TRUE(ball.taken_out());
+  EXPECT_FALSE(ball.is_awake());
+  EXPECT_EQ(ball.transform().position(), stood);
+  EXPECT_EQ(ball.velocity(), Vec2{});
+  EXPECT_EQ(s.log().count("ball: RigidBody2D left the finite numbers (its position, angle or "
+                          "velocity); it is put back where it last stood and taken out of the "
+                          "simulation"),
+            1u);
+  // Out of the broad phase: a ray down through it meets the floor.
+  EXPECT_EQ(s.physics().raycast({0, 5}, {0, -1}).object.get(), &floor);
+  // The floor it stood on, which Box2D's solver left at 0 x NaN, is back in place; the others
+  // go on as before.
+  EXPECT_NEAR(s.physics().raycast({-3, 5}, {0, -1}).point.y, 0, 1e-5f);
+  EXPECT_FALSE(other.taken_out());
+  // Enabled again, it is simulated again from where it stands.
+  ball.set_enabled(false);
+  ball.set_enabled(true);
+  run(s, 5);
+  EXPECT_FALSE(ball.taken_out());
+  EXPECT_TRUE(is_finite(ball.transform().position()));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace p2d {
 
@@ -66,20 +67,24 @@ void Collider2D::set_offset(Vec2 offset) {
 
 bool Collider2D::usable_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
                               std::string& problem) const {
-  const bool ok = is_finite(frame.translation) && is_finite(frame.axis_x) &&
-                  is_finite(frame.axis_y) && build_parts(frame, out, problem);
-  if (ok && !out.empty()) return true;  // `problem` may hold a note on what was simplified
+  if (!is_finite(frame.translation) || !is_finite(frame.axis_x) || !is_finite(frame.axis_y)) {
+    problem = "stands where its position or scale is not a finite number";
+    return false;
+  }
+  if (build_parts(frame, out, problem) && !out.empty()) return true;  // `problem` may hold a note
   out.clear();
   if (problem.empty()) problem = "has no usable shape";
   return false;
 }
 
 void Collider2D::on_validate() {
-  // The shape as the physics would build it, in world units (a collider's own body is not known
-  // while the scene is edited; the world frame gives the same sizes).
+  // The shape as the physics would build it, in world units around the object's own position:
+  // a collider's body is not known while the scene is edited, and a body's frame is where its
+  // shapes are built, so a shape far from the world's origin keeps its corners apart there.
   const Transform& t = transform();
+  const Vec2 origin = t.position().xy();
   const ShapeFrame frame =
-      ShapeFrame::of([&](Vec2 p) { return t.transform_point(Vec3(p, 0)).xy(); });
+      ShapeFrame::of([&](Vec2 p) { return t.transform_point(Vec3(p, 0)).xy() - origin; });
   std::vector<ShapePart> parts;
   std::string problem;
   if (usable_parts(frame, parts, problem)) {
@@ -200,14 +205,36 @@ void BoxCollider2D::set_size(Vec2 size) {
   shape_changed();
 }
 
+namespace {
+
+std::string number_text(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+// A shape of a fair size whose corners still meet: it stands where floats are too coarse.
+std::string far_out_text(const Collider2D& c) {
+  const Vec3 p = c.transform().position();
+  return "is at (" + number_text(p.x) + ", " + number_text(p.y) +
+         "), too far from the origin for floats to keep its corners apart";
+}
+
+}  // namespace
+
 bool BoxCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
                                 std::string& problem) const {
-  const std::string size_text =
-      "of size (" + std::to_string(size_.x) + ", " + std::to_string(size_.y) + ") ";
+  std::string size_text = "of size (" + number_text(size_.x) + ", " + number_text(size_.y) + ") ";
   // A negative size is a mistake, not a mirror (the object's scale mirrors).
   if (!(size_.x > 0 && size_.y > 0)) {
     problem = size_text + "is not positive";
     return false;
+  }
+  // The size that the physics is asked to build: the object's scale (and its parents') applied.
+  const Vec3 scale = transform().lossy_scale();
+  const float w = size_.x * std::fabs(scale.x), h = size_.y * std::fabs(scale.y);
+  if (w != size_.x || h != size_.y) {
+    size_text += "(" + number_text(w) + " x " + number_text(h) + " as scaled) ";
   }
   const float hx = size_.x * 0.5f, hy = size_.y * 0.5f;
   const Vec2 o = offset();
@@ -215,7 +242,7 @@ bool BoxCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>&
                                      frame.map(o + Vec2{hx, hy}), frame.map(o + Vec2{-hx, hy})};
   ShapePart part;
   if (!shapes::convex_polygon(corners, part, problem)) {
-    problem = size_text + problem;
+    problem = size_text + (w > 0.01f && h > 0.01f ? far_out_text(*this) : problem);
     return false;
   }
   out.push_back(part);
@@ -235,7 +262,11 @@ bool CircleCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePar
   // Like a box size, a negative radius is a mistake.
   const float r = radius_ * frame.radius_scale();
   if (!(r >= 0.0025f)) {
-    problem = "of radius " + std::to_string(radius_) + " is too small";
+    const Vec3 scale = transform().lossy_scale();
+    const float scaled = radius_ * std::max(std::fabs(scale.x), std::fabs(scale.y));
+    problem = "of radius " + number_text(radius_) +
+              (scaled != radius_ ? " (" + number_text(scaled) + " as scaled)" : std::string()) +
+              (scaled >= 0.0025f ? " " + far_out_text(*this) : " is too small");
     return false;
   }
   ShapePart part;

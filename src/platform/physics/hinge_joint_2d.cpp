@@ -1,6 +1,7 @@
 #include "platform/physics/hinge_joint_2d.h"
 
 #include "platform/physics/box2d_access.h"
+#include "platform/physics/collider_2d.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body_2d.h"
 #include "platform/scene/scene.h"
@@ -8,6 +9,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <sstream>
 
 namespace p2d {
 
@@ -19,7 +21,108 @@ RigidBody2D* own_body(const SceneObject& o) {
   }
   return nullptr;
 }
+// The box around the shapes of the colliders that belong to `body` (on its object and below it,
+// down to the next body), in world units as the editor sees them; the object's position when
+// it has none.
+void body_bounds(const RigidBody2D& body, Vec2& lo, Vec2& hi) {
+  const Vec2 origin = body.transform().position().xy();
+  lo = hi = origin;
+  bool any = false;
+  auto add = [&](Vec2 p) {
+    if (!is_finite(p)) return;
+    lo = any ? Vec2{std::min(lo.x, p.x), std::min(lo.y, p.y)} : p;
+    hi = any ? Vec2{std::max(hi.x, p.x), std::max(hi.y, p.y)} : p;
+    any = true;
+  };
+  std::vector<const SceneObject*> stack{&body.object()};
+  std::vector<ShapePart> parts;
+  while (!stack.empty()) {
+    const SceneObject* o = stack.back();
+    stack.pop_back();
+    if (o != &body.object() && own_body(*o) != nullptr) continue;
+    for (const Collider2D* c : o->get_components<Collider2D>()) {
+      const Transform& t = c->transform();
+      const ShapeFrame frame =
+          ShapeFrame::of([&](Vec2 p) { return t.transform_point(Vec3(p, 0)).xy(); });
+      parts.clear();
+      std::string problem;
+      if (!c->usable_parts(frame, parts, problem)) continue;
+      for (const ShapePart& part : parts) {
+        if (part.kind == ShapePart::Kind::Circle) {
+          add(part.v[0] - Vec2{part.radius, part.radius});
+          add(part.v[0] + Vec2{part.radius, part.radius});
+        } else {
+          for (int i = 0; i < part.count; ++i) add(part.v[i]);
+        }
+      }
+    }
+    for (const SceneObject* ch : o->children()) stack.push_back(ch);
+  }
+}
+
+// How far `p` lies outside the box.
+float distance_outside(Vec2 p, Vec2 lo, Vec2 hi) {
+  const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
+  const float dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// Anchors farther than this outside their body, or apart, are worth a warning: ten times the
+// body's size, and at least 10 units.
+float far_for(Vec2 lo, Vec2 hi) { return std::max(10.0f, 10.0f * std::max(hi.x - lo.x, hi.y - lo.y)); }
+
+std::string point_text(Vec2 p) {
+  std::ostringstream s;
+  s << "(" << p.x << ", " << p.y << ")";
+  return s.str();
+}
+
 }  // namespace
+
+void HingeJoint2D::on_validate() {
+  const std::string me = object().path() + ": HingeJoint2D ";
+  RigidBody2D* own = own_body(object());
+  if (own == nullptr) {
+    scene().log().warning(me + "needs a RigidBody2D on the same object; it holds nothing", this);
+    return;
+  }
+  if (connected_.get() == own) {
+    scene().log().warning(me + "is connected to its own body; it holds nothing", this);
+    return;
+  }
+  Vec2 lo, hi;
+  body_bounds(*own, lo, hi);
+  const Vec2 wa = transform().transform_point(Vec3(anchor_, 0)).xy();
+  const float out_a = distance_outside(wa, lo, hi);
+  if (out_a > far_for(lo, hi)) {
+    std::ostringstream s;
+    s << me << "anchor " << point_text(anchor_) << " lies " << out_a
+      << " units outside its body; a joint anchored far outside its bodies makes the simulation "
+         "blow up";
+    scene().log().warning(s.str(), this);
+  }
+  Vec2 wb = connected_anchor_;
+  if (RigidBody2D* other = connected_.get()) {
+    Vec2 olo, ohi;
+    body_bounds(*other, olo, ohi);
+    wb = other->transform().transform_point(Vec3(connected_anchor_, 0)).xy();
+    const float out_b = distance_outside(wb, olo, ohi);
+    if (out_b > far_for(olo, ohi)) {
+      std::ostringstream s;
+      s << me << "connected_anchor " << point_text(connected_anchor_) << " lies " << out_b
+        << " units outside the body of " << other->object().path()
+        << "; a joint anchored far outside its bodies makes the simulation blow up";
+      scene().log().warning(s.str(), this);
+    }
+  }
+  const float apart = (wb - wa).length();
+  if (apart > far_for(lo, hi)) {
+    std::ostringstream s;
+    s << me << "anchors are " << apart
+      << " units apart; the joint pulls them together at once, flinging its bodies";
+    scene().log().warning(s.str(), this);
+  }
+}
 
 void HingeJoint2D::changed() {
   if (is_alive() && is_active_and_enabled()) scene().physics().mark_joint_dirty(*this);

@@ -44,6 +44,11 @@ class HingeJoint2D final : public Component {
   Vec2 world_anchor() const;
   Vec2 world_connected_anchor() const;
 
+  // Editor check: a joint without a rigid body on its object, one connected to its own body,
+  // and anchors far outside their bodies or far from each other (a joint pulls its anchors
+  // together, and one anchored thousands of units out makes the simulation blow up).
+  void on_validate() override;
+
   // Engine internals.
   void on_enable() override;
   void on_disable() override;

@@ -89,8 +89,10 @@ std::string without_numbers(const std::string& text) {
   return out;
 }
 
-// Wakes the bodies whose shapes may touch the fixture's (and its own), or the body's.
+// Wakes the bodies whose shapes may touch the fixture's (and its own), or the body's. A body
+// taken out of the simulation is disabled: its fixtures have no place in the broad phase.
 void wake_near(b2World& world, b2Fixture& f) {
+  if (!f.GetBody()->IsEnabled()) return;
   struct Waker final : b2QueryCallback {
     bool ReportFixture(b2Fixture* other) override {
       if (other->GetBody()->GetType() != b2_staticBody) other->GetBody()->SetAwake(true);
@@ -108,11 +110,14 @@ void wake_body_around(b2World& world, b2Body& body) {
   for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) wake_near(world, *f);
 }
 
-// The pose of an object as Box2D sees it: world x, y and the rotation about z.
-void object_pose(const SceneObject& o, b2Vec2& pos, float& angle) {
+// The pose of an object as Box2D sees it: world x, y and the rotation about z. False when it is
+// not finite (a position or scale of its ancestors too large to compose), which Box2D must
+// never see: a body created there aborts the process.
+bool object_pose(const SceneObject& o, b2Vec2& pos, float& angle) {
   const Vec3 p = o.transform().position();
   pos = {p.x, p.y};
   angle = o.transform().rotation().angle_z();
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle);
 }
 
 }  // namespace
@@ -295,7 +300,11 @@ void Physics::add_body(RigidBody2D& rb) {
       def.type = b2_staticBody;
       break;
   }
-  object_pose(o, def.position, def.angle);
+  const bool placed = object_pose(o, def.position, def.angle);
+  if (!placed) {
+    def.position.SetZero();
+    def.angle = 0;
+  }
   def.linearVelocity = to_b2(rb.velocity_);
   def.angularVelocity = rb.angular_velocity_ * kDegToRad;
   def.gravityScale = rb.gravity_scale_;
@@ -308,6 +317,12 @@ void Physics::add_body(RigidBody2D& rb) {
   rb.written_position_ = from_b2(def.position);
   rb.written_angle_ = def.angle;
   rb.body_order_ = next_body_order_++;
+  rb.taken_out_ = false;
+  if (!placed) {
+    rb.take_out(
+        "stands at a position that is not a finite number (its parents' positions and scales are "
+        "too large together); it takes no part in the simulation");
+  }
   bodies_.push_back(&rb);
   body_handles_.push_back(rb.body_);
   o.add_physics_user(1);
@@ -379,10 +394,10 @@ void Physics::attach_collider(Collider2D& c) {
     // outline in its enable): the shape is built at the end of the load, in the order the
     // colliders came, so a shape made while loading gives the world a stored one would. The
     // collider's own static body is made now, where it would have been.
-    if (c.body_ == nullptr && c.static_body_ == nullptr) {
-      b2Vec2 pos;
-      float angle;
-      object_pose(c.object(), pos, angle);
+    // One beyond the floats gets none (rebuild_collider says so): Box2D aborts on it.
+    b2Vec2 pos;
+    float angle;
+    if (c.body_ == nullptr && c.static_body_ == nullptr && object_pose(c.object(), pos, angle)) {
       make_static_body(c, pos, angle);
     }
     mark_collider_dirty(c);
@@ -473,17 +488,24 @@ void Physics::sync_subtree(SceneObject& root) {
           rb != nullptr && rb->body_ != nullptr) {
         b2Vec2 pos;
         float angle;
-        object_pose(*s, pos, angle);
-        if (!(pos == rb->body_->GetPosition()) || angle != rb->body_->GetAngle()) {
+        if (!object_pose(*s, pos, angle)) {
+          // Moved where no number reaches: it stays where it was, out of the simulation.
+          rb->take_out(
+              "was moved to a position that is not a finite number; it stays where it last "
+              "stood, out of the simulation");
+        } else if (!(pos == rb->body_->GetPosition()) || angle != rb->body_->GetAngle()) {
           // Box2D wakes nothing for a move, and a static body never wakes what touches it:
           // bodies asleep on this one would float where it was, or stay sunk in it where it is.
           wake_body_around(*world_, *rb->body_);
           rb->body_->SetTransform(pos, angle);
           wake_body_around(*world_, *rb->body_);
           if (rb->type_ != BodyType::Static) rb->body_->SetAwake(true);
+          rb->written_position_ = from_b2(pos);
+          rb->written_angle_ = angle;
+        } else {
+          rb->written_position_ = from_b2(pos);
+          rb->written_angle_ = angle;
         }
-        rb->written_position_ = from_b2(pos);
-        rb->written_angle_ = angle;
       } else if (auto* col = dynamic_cast<Collider2D*>(comp.get())) {
         mark_collider_dirty(*col);
       }
@@ -608,7 +630,21 @@ void Physics::rebuild_collider(Collider2D& c) {
   } else {
     b2Vec2 pos;
     float angle;
-    object_pose(o, pos, angle);
+    if (!object_pose(o, pos, angle)) {
+      if (c.static_body_ != nullptr) {
+        for (b2Fixture* f : c.fixtures_) c.static_body_->DestroyFixture(f);
+        c.fixtures_.clear();
+        c.parts_.clear();
+      }
+      const std::string problem = "stands at a position that is not a finite number";
+      if (problem != c.last_problem_) {
+        scene_->log().warning(o.path() + ": " + std::string(c.type_name()) + " " + problem +
+                                  "; it collides with nothing until this changes",
+                              &c);
+        c.last_problem_ = problem;
+      }
+      return;
+    }
     if (c.static_body_ == nullptr) {
       make_static_body(c, pos, angle);
     } else if (!(pos == c.static_body_->GetPosition()) || angle != c.static_body_->GetAngle()) {
@@ -774,6 +810,7 @@ bool Physics::collider_touches(const Collider2D& c, LayerMask mask) {
   } q;
   q.mask = mask;
   for (const b2Fixture* f : c.fixtures_) {
+    if (!f->GetBody()->IsEnabled()) return false;
     q.self = f;
     world_->QueryAABB(&q, f->GetAABB(0));
     if (q.found) return true;
@@ -819,6 +856,8 @@ void Physics::step(float dt) {
   in_step_ = true;
   world_->Step(dt, 8, 3);
   in_step_ = false;
+  restore_static_bodies();
+  // Moving bodies whose numbers stopped being finite are taken out in write_pose.
   for (const Ref<RigidBody2D>& b : forced_bodies_) {
     if (b) {
       b->forget_forces();
@@ -848,6 +887,37 @@ void Physics::step(float dt) {
   // Contact callbacks may have moved or changed things; apply that before anything queries.
   sync();
   update_displays();
+}
+
+void Physics::restore_static_bodies() {
+  // Box2D's solver moves a static body by its inverse mass, 0, times the impulse: a body that
+  // blew up (an infinite impulse) leaves every static body it touches at 0 x infinity, NaN, and
+  // the next island solved in the step then blows up on it. Static bodies never move, so each
+  // goes back to its own pose; the moving bodies that went with them are taken out after this.
+  auto finite = [](const b2Body& b) {
+    const b2Vec2 p = b.GetPosition(), v = b.GetLinearVelocity();
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(b.GetAngle()) &&
+           std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(b.GetAngularVelocity());
+  };
+  for (b2Body* b = world_->GetBodyList(); b != nullptr; b = b->GetNext()) {
+    if (b->GetType() != b2_staticBody || finite(*b)) continue;
+    b2Vec2 pos(0, 0);  // the ground body of joints to the world
+    float angle = 0;
+    if (auto* rb = reinterpret_cast<RigidBody2D*>(b->GetUserData().pointer)) {
+      pos = to_b2(rb->written_position_);
+      angle = rb->written_angle_;
+    } else if (b->GetFixtureList() != nullptr) {
+      if (Collider2D* c = collider_of(b->GetFixtureList()); c != nullptr) {
+        if (!object_pose(c->object(), pos, angle)) {
+          pos.SetZero();
+          angle = 0;
+        }
+      }
+    }
+    b->SetLinearVelocity(b2Vec2(0, 0));
+    b->SetAngularVelocity(0);
+    b->SetTransform(pos, angle);
+  }
 }
 
 // [SECTION] Effectors and displays

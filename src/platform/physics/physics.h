@@ -249,6 +249,8 @@ class Physics {
   // Wakes the bodies whose shapes may touch the collider's (and its own).
   void wake_around(Collider2D& c);
   bool ray_ok(Vec2 origin, Vec2 direction, float distance);
+  // Puts every static body whose numbers a step left non-finite back at its own pose.
+  void restore_static_bodies();
 
   Scene* scene_;
   std::unique_ptr<b2World> world_;

@@ -174,13 +174,15 @@ void RigidBody2D::clear_forces() {
 }
 
 void RigidBody2D::move_position(Vec2 point) {
-  if (!is_finite(point)) return;
+  if (!is_finite(point) || taken_out_) return;
   has_move_ = true;
   move_target_ = point;
   if (!move_listed_) scene().physics().body_moves(*this);
 }
 
-bool RigidBody2D::is_awake() const { return body_ != nullptr && body_->IsAwake(); }
+bool RigidBody2D::is_awake() const {
+  return body_ != nullptr && !taken_out_ && body_->IsAwake();
+}
 
 void RigidBody2D::wake_up() {
   if (body_ != nullptr && type_ != BodyType::Static) body_->SetAwake(true);
@@ -222,8 +224,21 @@ void RigidBody2D::apply_mass() {
   body_->SetMassData(&out);
 }
 
+void RigidBody2D::take_out(const std::string& what) {
+  if (body_ == nullptr || taken_out_) return;
+  taken_out_ = true;
+  has_move_ = false;
+  scene().log().error(object().path() + ": RigidBody2D " + what, this);
+  // Disabled, Box2D leaves the body out of its broad phase, its contacts end (their end
+  // callbacks come after this step) and its joints are not solved.
+  body_->SetEnabled(false);
+  body_->SetTransform(b2Vec2(written_position_.x, written_position_.y), written_angle_);
+  body_->SetLinearVelocity(b2Vec2(0, 0));
+  body_->SetAngularVelocity(0);
+}
+
 void RigidBody2D::before_step(float dt) {
-  if (!has_move_ || body_ == nullptr || !(dt > 0)) return;
+  if (!has_move_ || body_ == nullptr || taken_out_ || !(dt > 0)) return;
   const b2Vec2 pos = body_->GetPosition();
   Vec2 delta = move_target_ - Vec2{pos.x, pos.y};
   const float len = delta.length();
@@ -260,9 +275,17 @@ void RigidBody2D::end_move() {
 }
 
 void RigidBody2D::write_pose() {
-  if (body_ == nullptr || type_ == BodyType::Static) return;
+  if (body_ == nullptr || type_ == BodyType::Static || taken_out_) return;
   const b2Vec2 p = body_->GetPosition();
   const float angle = body_->GetAngle();
+  const b2Vec2 v = body_->GetLinearVelocity();
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(angle) ||
+      !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(body_->GetAngularVelocity())) {
+    take_out(
+        "left the finite numbers (its position, angle or velocity); it is put back where it "
+        "last stood and taken out of the simulation");
+    return;
+  }
   const Vec2 pos{p.x, p.y};
   if (pos == written_position_ && angle == written_angle_) return;
   transform().set_pose_from_physics(pos, angle, angle != written_angle_);

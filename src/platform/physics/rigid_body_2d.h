@@ -6,6 +6,8 @@
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 
+#include <string>
+
 // Box2D's own types appear only in private members here; box2d_access.h reaches them.
 class b2Body;
 
@@ -67,6 +69,12 @@ class RigidBody2D : public Component {
   void move_position(Vec2 point);
   bool is_awake() const;
   void wake_up();
+  // A body whose position, angle or velocity stopped being a finite number (a simulation that
+  // blew up, a joint anchor far outside its body, a position too large) is reported once as an
+  // error, put back where it last stood and taken out of the simulation: it no longer moves or
+  // touches anything, and its joints hold nothing, until the component is disabled and enabled
+  // again. The transform never sees a number that is not finite.
+  bool taken_out() const { return taken_out_; }
 
   // Engine internals.
   void on_enable() override;
@@ -78,6 +86,9 @@ class RigidBody2D : public Component {
   void end_move();
   void forget_forces();
   void write_pose();
+  // Takes the body out of the simulation at its last finite pose, with one error: the object's
+  // path, "RigidBody2D", then `what` (what happened and what follows).
+  void take_out(const std::string& what);
 
  private:
   friend class Physics;
@@ -104,6 +115,7 @@ class RigidBody2D : public Component {
   long body_order_ = 0;         // place among the physics' bodies, in order of enabling
   bool move_listed_ = false;    // in the physics' list of bodies with a move
   bool forces_listed_ = false;  // in the physics' list of bodies with forces
+  bool taken_out_ = false;
 };
 
 }  // namespace p2d
