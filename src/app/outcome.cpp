@@ -190,6 +190,8 @@ void OutcomeWatcher::after_frame(Scene& scene) {
 }
 
 Outcome OutcomeWatcher::finish(Scene& scene) {
+  // What was written after the last frame's look: the painter's warnings about images.
+  count_log(scene);
   long held = 0;
   for (auto* d : scene.find_components<drag::_2D_Kinematic_Drag>()) held += d->dragging();
   for (auto* d : scene.find_components<drag::_2D_Hinge_Drag>()) held += d->dragging();

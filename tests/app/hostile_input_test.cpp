@@ -133,6 +133,22 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
        "flat: BoxCollider2D of size (2, 1) (0 x 1 as scaled) is too small"},
       {"run " + kHostile + "collider_sizes.json --frames 2", 0,
        "dot: CircleCollider2D of radius 0.5 (0.0005 as scaled) is too small"},
+      // Images: a file that is not a PNG, or one that claims 60000 x 60000 pixels, said "out of
+      // memory"; warnings about images appeared only in the trace; validate did not look.
+      {"validate " + kHostile + "bad_images.json", 1,
+       "text: SpriteRenderer image \"images/not_a_png.png\": not a PNG file"},
+      {"validate " + kHostile + "bad_images.json", 1,
+       "huge: SpriteRenderer image \"images/huge_claim.png\": 60000 x 60000 pixels; images up "
+       "to 4096 x 4096 are drawn"},
+      {"validate " + kHostile + "bad_images.json", 1,
+       "gone: SpriteRenderer image \"images/missing.png\": No such file or directory"},
+      {"validate " + kHostile + "bad_images.json", 1,
+       "out: SpriteRenderer image asset '../tiny.json' leaves the scene's folder"},
+      {"run " + kHostile + "bad_images.json --frames 2 --snapshot " + big + "shot.png", 0,
+       "bad_images.json: frame 1: warning: sprite image \"images/huge_claim.png\": 60000 x "
+       "60000 pixels"},
+      {"run " + kHostile + "bad_images.json --frames 2 --snapshot " + big + "shot.png", 0,
+       "bad_images.json: 2 frames; 4 warnings"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

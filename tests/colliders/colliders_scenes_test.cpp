@@ -85,6 +85,8 @@ TEST(Bake, WritesInPlaceOrIntoAFolderAndSaysWhat) {
   fs::copy_file(kScenes / "colliders_edit.json", copy);
   const fs::path script = dir / "edit.input.json";
   fs::copy_file(kScenes / "colliders_edit.input.json", script);
+  // The scene's images come along: validation, which bake runs, checks every image path.
+  fs::copy(kScenes / "images", dir / "images");
   std::ostringstream out, err;
   EXPECT_EQ(
       app::bake_scenes({copy.string(), script.string()}, "", app::player_registry(), out, err), 0);

@@ -1,5 +1,6 @@
 #include "platform/painter/painter.h"
 
+#include "platform/io/image_file.h"
 #include "platform/io/scene_file.h"
 #include "platform/painter/cairo_util.h"
 #include "platform/physics/box_collider.h"
@@ -177,6 +178,15 @@ namespace {
 constexpr int kMaxSide = 32767;
 // Tinted copies kept per image; more tints than this (an animated colour) start the list over.
 constexpr std::size_t kMaxTints = 32;
+// Decoded images a painter keeps, and tinted copies of them: an image beyond the first budget
+// draws its plain colour (with one warning); tinted copies beyond the second start over.
+constexpr std::size_t kImageBudgetBytes = std::size_t{512} << 20;
+constexpr std::size_t kTintBudgetBytes = std::size_t{256} << 20;
+
+std::size_t surface_bytes(cairo_surface_t* s) {
+  return static_cast<std::size_t>(cairo_image_surface_get_stride(s)) *
+         static_cast<std::size_t>(cairo_image_surface_get_height(s));
+}
 constexpr double kOverlayLineWidth = 1.5;
 // Collider display settings: outlines, and edges drawn as bands when the settings ask for
 // filled shapes.
@@ -231,6 +241,7 @@ struct Painter::Surface {
 
 struct Painter::Images {
   std::map<std::pair<std::string, std::string>, LoadedImage> by_path;
+  std::size_t image_bytes = 0, tint_bytes = 0;
 
   // The sprite's image tinted by its colour, or nullptr (after one warning) when it cannot be
   // read.
@@ -240,12 +251,18 @@ struct Painter::Images {
     auto [it, inserted] = by_path.try_emplace({folder, relative});
     LoadedImage& image = it->second;
     if (inserted) {
+      // The header first: what is not a PNG, or claims more pixels than are drawn, is never
+      // decoded.
       std::filesystem::path full;
-      if (folder.empty()) {
-        image.error = "\"" + relative + "\": the scene has no asset folder";
-      } else if (resolve_asset_path(folder, relative, full, image.error)) {
+      if (check_sprite_image(folder, relative, full, image.error)) {
         image.original = load_png_argb(full.string(), image.error);
       }
+      if (image.original && image_bytes + surface_bytes(image.original.get()) > kImageBudgetBytes) {
+        image.original.reset();
+        image.error = "\"" + relative + "\": the scene's images already fill the " +
+                      std::to_string(kImageBudgetBytes >> 20) + " MiB kept for them";
+      }
+      if (image.original) image_bytes += surface_bytes(image.original.get());
     }
     if (!image.original) {
       scene.log().once(LogLevel::Warning, nullptr,
@@ -259,10 +276,22 @@ struct Painter::Images {
     if (key == 0xFFFFFFFFu) return image.original.get();
     auto found = image.tinted.find(key);
     if (found == image.tinted.end()) {
-      if (image.tinted.size() >= kMaxTints) image.tinted.clear();
-      found = image.tinted.emplace(key, tint(image.original.get(), key)).first;
+      const std::size_t bytes = surface_bytes(image.original.get());
+      if (image.tinted.size() >= kMaxTints) drop_tints(image);
+      if (tint_bytes + bytes > kTintBudgetBytes) {
+        for (auto& [k, other] : by_path) drop_tints(other);
+      }
+      SurfacePtr tinted = tint(image.original.get(), key);
+      if (!tinted) return image.original.get();
+      tint_bytes += bytes;
+      found = image.tinted.emplace(key, std::move(tinted)).first;
     }
     return found->second.get();
+  }
+
+  void drop_tints(LoadedImage& image) {
+    for (const auto& [k, t] : image.tinted) tint_bytes -= surface_bytes(t.get());
+    image.tinted.clear();
   }
 };
 

@@ -69,7 +69,9 @@ float distance_outside(Vec2 p, Vec2 lo, Vec2 hi) {
 
 // Anchors farther than this outside their body, or apart, are worth a warning: ten times the
 // body's size, and at least 10 units.
-float far_for(Vec2 lo, Vec2 hi) { return std::max(10.0f, 10.0f * std::max(hi.x - lo.x, hi.y - lo.y)); }
+float far_for(Vec2 lo, Vec2 hi) {
+  return std::max(10.0f, 10.0f * std::max(hi.x - lo.x, hi.y - lo.y));
+}
 
 std::string point_text(Vec2 p) {
   std::ostringstream s;

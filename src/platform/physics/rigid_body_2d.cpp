@@ -180,9 +180,7 @@ void RigidBody2D::move_position(Vec2 point) {
   if (!move_listed_) scene().physics().body_moves(*this);
 }
 
-bool RigidBody2D::is_awake() const {
-  return body_ != nullptr && !taken_out_ && body_->IsAwake();
-}
+bool RigidBody2D::is_awake() const { return body_ != nullptr && !taken_out_ && body_->IsAwake(); }
 
 void RigidBody2D::wake_up() {
   if (body_ != nullptr && type_ != BodyType::Static) body_->SetAwake(true);
@@ -279,8 +277,8 @@ void RigidBody2D::write_pose() {
   const b2Vec2 p = body_->GetPosition();
   const float angle = body_->GetAngle();
   const b2Vec2 v = body_->GetLinearVelocity();
-  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(angle) ||
-      !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(body_->GetAngularVelocity())) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(angle) || !std::isfinite(v.x) ||
+      !std::isfinite(v.y) || !std::isfinite(body_->GetAngularVelocity())) {
     take_out(
         "left the finite numbers (its position, angle or velocity); it is put back where it "
         "last stood and taken out of the simulation");

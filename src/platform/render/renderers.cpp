@@ -1,4 +1,5 @@
 // Sprite renderer, line renderer and text label: the drawing data the painter reads.
+#include "platform/io/image_file.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
@@ -37,6 +38,15 @@ void SortedRenderer::set_sorting_layer_name(const std::string& name) {
 
 int SortedRenderer::sorting_layer_value() const {
   return scene().sorting_layers().value_of(sorting_layer_id_);
+}
+
+void SpriteRenderer::on_validate() {
+  if (image_.empty()) return;
+  std::filesystem::path full;
+  std::string why;
+  if (check_sprite_image(scene().asset_folder(), image_, full, why)) return;
+  scene().log().warning(
+      object().path() + ": SpriteRenderer image " + why + "; it draws its plain colour", this);
 }
 
 Bounds SpriteRenderer::bounds() const {

@@ -53,6 +53,10 @@ class SpriteRenderer final : public SortedRenderer {
   // The world-space axis-aligned box around the drawn rectangle (rotation and scale included).
   Bounds bounds() const;
 
+  // Editor check: an image that is not drawn (its path leaves the scene's folder, the file is
+  // missing, not a PNG, or larger than the painter draws).
+  void on_validate() override;
+
  private:
   friend void register_engine_types(class Registry&);
   Color color_ = Color::white();
