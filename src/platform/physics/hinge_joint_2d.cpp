@@ -185,14 +185,21 @@ void HingeJoint2D::build() {
                        object().path() +
                            ": HingeJoint2D needs a RigidBody2D on the same object; it holds "
                            "nothing");
+    physics.wait_for_body(*this);
     return;
   }
   b2Body* a = Box2DAccess::body(*own);
-  if (a == nullptr) return;  // the body is disabled; built again when it comes back
+  if (a == nullptr) {  // the body is disabled; built again when it comes back
+    physics.wait_for_body(*this);
+    return;
+  }
   b2Body* b = Box2DAccess::ground_body(physics);
   if (connected_) {
     b = Box2DAccess::body(*connected_);
-    if (b == nullptr) return;  // connected body disabled: no joint until it is enabled
+    if (b == nullptr) {  // connected body disabled: no joint until it is enabled
+      physics.wait_for_body(*this);
+      return;
+    }
   } else if (built_with_body_) {
     return;  // the connected body was destroyed
   }

@@ -70,7 +70,7 @@ class HingeJoint2D final : public Component {
   float max_motor_torque_ = 10000;
   b2Joint* joint_ = nullptr;
   bool queued_ = false;  // in the physics' list of joints to build
-  bool listed_ = false;  // in the physics' list of joints
+  bool waiting_ = false;  // in the physics' list of joints waiting for a body
   // The last joint built had a connected body: once that body is destroyed, connected_ reads as
   // none, which must not turn into a connection to the world.
   bool built_with_body_ = false;

@@ -330,16 +330,37 @@ void Physics::add_body(RigidBody2D& rb) {
   rb.apply_mass();
   // Joints waiting for a body get built. Built ones are left alone: rebuilding them would reset
   // their reference angle, and so shift their limits, whenever any body enters the scene.
-  joints_.erase(
-      std::remove_if(joints_.begin(), joints_.end(), [](const Ref<HingeJoint2D>& j) { return !j; }),
-      joints_.end());
-  for (const Ref<HingeJoint2D>& j : joints_) {
-    if (!j->is_active()) mark_joint_dirty(*j);
+  std::vector<Ref<HingeJoint2D>> waiting;
+  waiting.swap(waiting_joints_);
+  for (const Ref<HingeJoint2D>& j : waiting) {
+    if (!j) continue;
+    j->waiting_ = false;
+    mark_joint_dirty(*j);
   }
+}
+
+void Physics::wait_for_body(HingeJoint2D& j) {
+  if (j.waiting_ || tearing_down_) return;
+  j.waiting_ = true;
+  waiting_joints_.emplace_back(&j);
+}
+
+void Physics::begin_teardown() {
+  tearing_down_ = true;
+  dirty_objects_.clear();
+  dirty_colliders_.clear();
+  dirty_joints_.clear();
+  waiting_joints_.clear();
 }
 
 void Physics::remove_body(RigidBody2D& rb) {
   if (rb.body_ == nullptr) return;
+  if (tearing_down_) {
+    // The world goes with the scene, and Box2D frees every body with it: nothing to move or
+    // destroy one by one (that would cost the square of the number of bodies).
+    rb.body_ = nullptr;
+    return;
+  }
   rb.velocity_ = from_b2(rb.body_->GetLinearVelocity());
   rb.angular_velocity_ = rb.body_->GetAngularVelocity() * kRadToDeg;
   // Take the body's colliders off first; live ones move to the next body up, or become static.
@@ -408,6 +429,14 @@ void Physics::attach_collider(Collider2D& c) {
 
 void Physics::detach_collider(Collider2D& c) {
   if (!c.attached_) return;
+  if (tearing_down_) {
+    c.fixtures_.clear();
+    c.parts_.clear();
+    c.static_body_ = nullptr;
+    c.body_ = nullptr;
+    c.attached_ = false;
+    return;
+  }
   b2Body* b = c.body_ ? c.body_->body_ : c.static_body_;
   if (b != nullptr) {
     for (b2Fixture* f : c.fixtures_) b->DestroyFixture(f);  // ends its contacts at once
@@ -448,30 +477,26 @@ void Physics::hierarchy_changed(SceneObject& o) {
 }
 
 void Physics::mark_transform_dirty(SceneObject& o) {
-  if (o.physics_dirty_) return;
+  if (o.physics_dirty_ || tearing_down_) return;
   o.physics_dirty_ = true;
   dirty_objects_.emplace_back(&o);
 }
 
 void Physics::mark_collider_dirty(Collider2D& c) {
-  if (c.queued_ || !c.attached_) return;
+  if (c.queued_ || !c.attached_ || tearing_down_) return;
   c.queued_ = true;
   dirty_colliders_.emplace_back(&c);
 }
 
 void Physics::mark_joint_dirty(HingeJoint2D& j) {
-  if (!j.listed_) {
-    j.listed_ = true;
-    joints_.emplace_back(&j);
-  }
-  if (j.queued_) return;
+  if (j.queued_ || tearing_down_) return;
   j.queued_ = true;
   dirty_joints_.emplace_back(&j);
 }
 
 void Physics::remove_joint(HingeJoint2D& j) {
   if (j.joint_ != nullptr) {
-    world_->DestroyJoint(j.joint_);
+    if (!tearing_down_) world_->DestroyJoint(j.joint_);
     j.joint_ = nullptr;
   }
 }

@@ -170,6 +170,11 @@ class Physics {
   // Whether the collider touches another one now (a trigger contact or a collision that the
   // last physics step reported).
   bool in_contact(const Collider2D& c) const;
+  // The joint is built again when the next body comes (it lacks one of its bodies now).
+  void wait_for_body(HingeJoint2D& j);
+  // The scene is being destroyed: bodies, colliders and joints are let go without Box2D calls,
+  // and the world frees them all at once when it goes.
+  void begin_teardown();
   bool collider_touches(const Collider2D& c, LayerMask mask);
   // A component that receives contacts was enabled or disabled: the next delivery looks at every
   // touching pair again, not only the ones that began, ended or have a stay listener.
@@ -277,8 +282,8 @@ class Physics {
     Vec2 centre;
   };
   std::vector<StaticEntry> static_order_;
-  // Every joint ever enabled, for the ones waiting for a body when a body comes.
-  std::vector<Ref<HingeJoint2D>> joints_;
+  // Joints that could not be built for want of a body, built again when a body comes.
+  std::vector<Ref<HingeJoint2D>> waiting_joints_;
   // [SECTION] Touching pairs. Slots of records, their free slots and an open-addressing table
   // from key to slot; the pairs in key order (every pair), the pairs to visit at the next
   // delivery (began, ended or switched), and the pairs with a stay listener (in key order).
@@ -317,6 +322,7 @@ class Physics {
   std::vector<const Collider2D*> touching_scratch_;
   std::vector<const Collider2D*> shown_scratch_;
   bool in_step_ = false;
+  bool tearing_down_ = false;
 };
 
 }  // namespace p2d

@@ -45,11 +45,20 @@ Scene::Scene(SceneSettings settings, const Registry* registry)
 }
 
 Scene::~Scene() {
-  // Components are torn down through their call points first, so that the physics objects they
-  // own go before the physics world does.
-  std::vector<SceneObject*> roots = roots_;
-  for (SceneObject* r : roots) destroy(*r);
+  // Components are torn down through their call points, root by root as destroy() does, but
+  // without taking each object out of the scene's lists one at a time: those lists go as a
+  // whole, and the physics lets its bodies go with the world. Teardown grows linearly.
+  in_frame_ = true;  // nothing is freed until every component has been torn down
+  physics_->begin_teardown();
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    SceneObject& r = *roots_[i];
+    if (!r.is_alive()) continue;
+    mark_subtree_destroyed(r);
+    tear_down_subtree(r);
+  }
+  has_destroyed_ = true;
   free_destroyed();
+  roots_.clear();
   objects_.clear();
   physics_.reset();
 }
@@ -57,8 +66,15 @@ Scene::~Scene() {
 SceneObject& Scene::create_object(std::string name, SceneObject* parent) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& o = *objects_.back();
-  roots_.push_back(&o);
-  if (parent != nullptr && parent->is_alive()) o.set_parent(parent, false);
+  if (parent != nullptr && parent->is_alive() && &parent->scene() == this) {
+    // What set_parent would do for an object that has no components, children or world pose of
+    // its own yet, without passing through the list of roots (a scene of many objects under
+    // many parents would otherwise take the square of their number to load).
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+  } else {
+    roots_.push_back(&o);
+  }
   return o;
 }
 
@@ -198,17 +214,40 @@ void Scene::object_parent_changed(SceneObject& o, SceneObject* old_parent) {
   object_activation_changed(o);
 }
 
-void Scene::destroy_recursive(SceneObject& o) {
-  for (SceneObject* ch : std::vector<SceneObject*>(o.children_)) destroy_recursive(*ch);
-  for (const auto& c : o.components_) {
-    if (!c->is_alive()) continue;
-    if (c->live_enabled_) {
-      c->live_enabled_ = false;
-      if (c->receives_contacts()) physics_->contact_listeners_changed();
-      c->on_disable();
+void Scene::mark_subtree_destroyed(SceneObject& root) {
+  std::vector<SceneObject*> stack{&root};
+  while (!stack.empty()) {
+    SceneObject* s = stack.back();
+    stack.pop_back();
+    s->mark_destroyed();
+    for (SceneObject* ch : s->children_) stack.push_back(ch);
+  }
+}
+
+void Scene::tear_down_subtree(SceneObject& root) {
+  // Children before their parent, in order, without recursion: a deep hierarchy made in code
+  // must not use up the stack.
+  std::vector<std::pair<SceneObject*, std::size_t>> stack{{&root, 0}};
+  while (!stack.empty()) {
+    auto& [o, next] = stack.back();
+    if (next < o->children_.size()) {
+      SceneObject* child = o->children_[next++];
+      stack.emplace_back(child, 0);
+      continue;
     }
-    if (c->created_) c->on_destroy();
-    c->mark_destroyed();
+    SceneObject* done = o;
+    stack.pop_back();
+    for (std::size_t i = 0; i < done->components_.size(); ++i) {
+      Component* c = done->components_[i].get();
+      if (!c->is_alive()) continue;
+      if (c->live_enabled_) {
+        c->live_enabled_ = false;
+        if (c->receives_contacts()) physics_->contact_listeners_changed();
+        c->on_disable();
+      }
+      if (c->created_) c->on_destroy();
+      c->mark_destroyed();
+    }
   }
 }
 
@@ -216,14 +255,8 @@ void Scene::destroy(SceneObject& o) {
   if (!o.is_alive() || &o.scene() != this) return;
   // Mark the whole subtree first, so that the teardown of one component never re-attaches or
   // notifies something that is going too.
-  std::vector<SceneObject*> stack{&o};
-  while (!stack.empty()) {
-    SceneObject* s = stack.back();
-    stack.pop_back();
-    s->mark_destroyed();
-    for (SceneObject* ch : s->children_) stack.push_back(ch);
-  }
-  destroy_recursive(o);
+  mark_subtree_destroyed(o);
+  tear_down_subtree(o);
   has_destroyed_ = true;
   if (o.parent_ != nullptr) {
     auto& ch = o.parent_->children_;
@@ -237,19 +270,7 @@ void Scene::destroy(SceneObject& o) {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
   }
   o.parent_ = nullptr;
-  // Move the subtree's storage to the graveyard; it is freed after the frame.
-  stack.assign(1, &o);
-  while (!stack.empty()) {
-    SceneObject* s = stack.back();
-    stack.pop_back();
-    for (SceneObject* ch : s->children_) stack.push_back(ch);
-    auto it =
-        std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == s; });
-    if (it != objects_.end()) {
-      dead_objects_.push_back(std::move(*it));
-      objects_.erase(it);
-    }
-  }
+  // The subtree's storage moves to the graveyard when the frame ends (free_destroyed).
   if (!in_frame_ && defer_frees_ == 0) free_destroyed();
 }
 
@@ -282,6 +303,11 @@ void Scene::free_destroyed() {
   // components the walk alone would cost more than a quiet physics step.
   if (!has_destroyed_) return;
   has_destroyed_ = false;
+  // Destroyed objects leave the list in one pass, keeping the creation order of the others.
+  auto live_end = std::stable_partition(objects_.begin(), objects_.end(),
+                                        [](const auto& o) { return o->is_alive(); });
+  for (auto it = live_end; it != objects_.end(); ++it) dead_objects_.push_back(std::move(*it));
+  objects_.erase(live_end, objects_.end());
   const auto dead = [](Component* c) { return !c->is_alive(); };
   for (auto* list : {&components_, &fixed_step_calls_, &frame_calls_, &late_frame_calls_}) {
     list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());

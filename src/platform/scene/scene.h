@@ -206,7 +206,8 @@ class Scene {
   void update_live_enabled(Component& c);
   void run_starts();
   void fixed_step();
-  void destroy_recursive(SceneObject& o);
+  void mark_subtree_destroyed(SceneObject& root);
+  void tear_down_subtree(SceneObject& root);
   void free_destroyed();
 
   SceneSettings settings_;
