@@ -4,6 +4,7 @@
 // the program with a signal: an exception that escapes a command is reported and gives 1.
 #include "app/bake.h"
 #include "app/demo.h"
+#include "app/leak_suppressions.h"
 #include "app/play.h"
 #include "app/registry.h"
 #include "app/run.h"

@@ -25,9 +25,10 @@ struct Ran {
   std::string output;  // standard output and standard error together
 };
 
-Ran run_program(const std::string& args) {
+// `prefix` comes before the program ("env -u LSAN_OPTIONS ").
+Ran run_program(const std::string& args, const std::string& prefix = "") {
   Ran r;
-  const std::string command = "'" + std::string(PUZZLE2D_EXE) + "' " + args + " 2>&1";
+  const std::string command = prefix + "'" + std::string(PUZZLE2D_EXE) + "' " + args + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return r;
   std::array<char, 4096> buffer;
@@ -63,6 +64,8 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
     std::string args;
     int status;
     std::string says;  // a piece of the output
+    // Without the tests' leak suppressions: the player carries its own.
+    bool bare = false;
   } cases[] = {
       // Numbers beyond a double stopped both loaders with the JSON library's exception.
       {"validate " + kHostile + "number_too_large.json", 2,
@@ -149,10 +152,15 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
        "60000 pixels"},
       {"run " + kHostile + "bad_images.json --frames 2 --snapshot " + big + "shot.png", 0,
        "bad_images.json: 2 frames; 4 warnings"},
+      // Under the sanitizer build, drawing text (fontconfig's caches) ended play and run with a
+      // leak report and exit status 1.
+      {"run " + std::string(P2D_SOURCE_DIR) + "/scenes/drag.json --frames 3 --snapshot " + big +
+           "drag.png",
+       0, "3 frames", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const Ran r = run_program(c.args);
+    const Ran r = run_program(c.args, c.bare ? "env -u LSAN_OPTIONS " : "");
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("unexpected error"), std::string::npos) << r.output;
