@@ -91,7 +91,14 @@ Row run_scene(const fs::path& scene, const fs::path& folder, const fs::path& out
   // Gizmos show what the game code predicts (a laser's path, say): a designer wants them here.
   run.gizmos = true;
   std::ostringstream err;
-  const RunResult r = run_headless(run, registry, err);
+  RunResult r;
+  try {
+    r = run_headless(run, registry, err);
+  } catch (const std::exception& e) {
+    // A fault of the player in one scene: said in its row, and the other scenes still run.
+    err << "puzzle2d: " << run.scene << ": stopped by an unexpected error: " << e.what() << "\n";
+    r.status = 1;
+  }
   row.status = r.status;
   row.frames = r.frames;
   row.seconds = r.seconds;

@@ -18,4 +18,6 @@
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\nleak:libSDL2\nleak:libdbus\n";
 }
+// Without the table of suppressions used that the checker prints otherwise at every exit.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

@@ -52,6 +52,13 @@ void make_large_fixtures(const fs::path& dir) {
   std::ofstream(dir / "deep_children.json") << nested(8000);
   // Deep enough for the object limit, not for the JSON one.
   std::ofstream(dir / "too_many_levels.json") << nested(100);
+  // A gallery with one scene that does not load and one whose script does not.
+  const fs::path gallery = dir / "gallery";
+  fs::create_directories(gallery);
+  fs::copy(kTiny, gallery / "tiny.json");
+  fs::copy(kHostile + "number_too_large.json", gallery / "broken.json");
+  fs::copy(kTiny, gallery / "scripted.json");
+  fs::copy(kHostile + "long_drag.input.json", gallery / "scripted.input.json");
 }
 
 TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
@@ -152,6 +159,12 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
        "60000 pixels"},
       {"run " + kHostile + "bad_images.json --frames 2 --snapshot " + big + "shot.png", 0,
        "bad_images.json: 2 frames; 4 warnings"},
+      // One bad file in the gallery's folder stopped the whole gallery.
+      {"demo --scenes " + big + "gallery --out " + big + "out", 2,
+       "gallery/broken.json:1:2: /: number 1e400"},
+      {"demo --scenes " + big + "gallery --out " + big + "out", 2,
+       "scripted.input.json:2:65: /events/0/drag/frames"},
+      {"demo --scenes " + big + "gallery --out " + big + "out", 2, "\ntiny         300"},
       // Under the sanitizer build, drawing text (fontconfig's caches) ended play and run with a
       // leak report and exit status 1.
       {"run " + std::string(P2D_SOURCE_DIR) + "/scenes/drag.json --frames 3 --snapshot " + big +
