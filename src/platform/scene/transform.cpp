@@ -1,6 +1,10 @@
 #include "platform/scene/transform.h"
 
+#include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
+
+#include <cmath>
+#include <string>
 
 namespace p2d {
 
@@ -9,7 +13,22 @@ Vec3 divide_safe(Vec3 v, Vec3 s) {
   auto d = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
   return {d(v.x, s.x), d(v.y, s.y), d(v.z, s.z)};
 }
+bool is_finite(Quat q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 }  // namespace
+
+// A position or scale that is not a finite number (game code that divided by zero, a world point
+// that no local one of a huge parent gives) is never stored: the object stays where it was, and
+// the scene's log says so once per object. (A rotation is normalised, which makes a non-finite
+// one the identity.)
+bool Transform::refuse(bool finite, const char* what) const {
+  if (finite) return false;
+  owner_->scene().log().once(
+      LogLevel::Warning, owner_,
+      owner_->path() + ": a " + std::string(what) + " that is not a finite number was not applied");
+  return true;
+}
 
 Transform* Transform::parent() const {
   SceneObject* p = owner_->parent();
@@ -19,7 +38,7 @@ Transform* Transform::parent() const {
 void Transform::changed() { owner_->on_transform_changed(); }
 
 void Transform::set_local_position(Vec3 p) {
-  if (!is_finite(p)) return;
+  if (refuse(is_finite(p), "position")) return;
   local_position_ = p;
   changed();
 }
@@ -41,7 +60,7 @@ void Transform::restore_local_rotation(Quat q) {
 }
 
 void Transform::set_local_scale(Vec3 s) {
-  if (!is_finite(s)) return;
+  if (refuse(is_finite(s), "scale")) return;
   local_scale_ = s;
   changed();
 }
@@ -52,9 +71,10 @@ Vec3 Transform::position() const {
 }
 
 void Transform::set_position(Vec3 world) {
-  if (!is_finite(world)) return;
   const Transform* p = parent();
-  local_position_ = p ? p->inverse_transform_point(world) : world;
+  const Vec3 local = p && is_finite(world) ? p->inverse_transform_point(world) : world;
+  if (refuse(is_finite(local), "position")) return;
+  local_position_ = local;
   changed();
 }
 
@@ -95,10 +115,12 @@ Vec3 Transform::inverse_transform_point(Vec3 world) const {
 void Transform::set_pose_from_physics(Vec2 position, float angle_radians, bool write_rotation) {
   const Vec3 world{position, this->position().z};
   const Transform* p = parent();
-  local_position_ = p ? p->inverse_transform_point(world) : world;
+  const Vec3 local = p ? p->inverse_transform_point(world) : world;
+  if (!refuse(is_finite(local), "position")) local_position_ = local;
   if (write_rotation) {
     const Quat q = Quat::from_angle_z(angle_radians);
-    local_rotation_ = p ? (p->rotation().conjugate() * q).normalized() : q;
+    const Quat local_q = p ? (p->rotation().conjugate() * q).normalized() : q;
+    if (!refuse(is_finite(local_q), "rotation")) local_rotation_ = local_q;
   }
   owner_->on_transform_changed_by_physics();
 }

@@ -64,6 +64,8 @@ class Transform {
   void set_pose_from_physics(Vec2 position, float angle_radians, bool write_rotation);
 
  private:
+  // True (after one warning) when a value to store is not finite.
+  bool refuse(bool finite, const char* what) const;
   friend class SceneObject;
   void changed();
   SceneObject* owner_;
