@@ -9,6 +9,7 @@ packages=(
   libcairo2-dev libgif-dev libsdl2-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth python3-jsonschema
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -304,6 +304,18 @@ bool parse_input_script(const std::string& text, const std::string& file_name, I
   return true;
 }
 
+std::vector<std::string> input_script_words() {
+  std::vector<std::string> words = {"puzzle2d-input", "pixels",  "world", "move",
+                                    "press",          "release", "click"};
+  for (const auto* list : {&kTopKeys, &kEventKeys, &kDragKeys}) {
+    words.insert(words.end(), list->begin(), list->end());
+  }
+  for (int k = 1; k < static_cast<int>(Key::Count); ++k) {
+    words.emplace_back(key_name(static_cast<Key>(k)));
+  }
+  return words;
+}
+
 bool load_input_script(const std::filesystem::path& file, InputScript& out,
                        std::vector<SceneFileError>& errors) {
   std::string text, why;

@@ -43,6 +43,10 @@ class InputScript final : public InputSource {
   long last_asked_ = -1;
 };
 
+// Every key and word of the format (keys, pointer actions, units, key names), for tools: the
+// fuzzers' dictionary is made from it.
+std::vector<std::string> input_script_words();
+
 // Reads a script; errors use the scene files' form (file, line, column, JSON path).
 bool load_input_script(const std::filesystem::path& file, InputScript& out,
                        std::vector<SceneFileError>& errors);

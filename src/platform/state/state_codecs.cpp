@@ -319,8 +319,9 @@ bool read_any_value(ReadContext& cx, const json& j, const FieldType&, const std:
                                                    : FieldKind::String};
     ok = codec_of(data->type.kind).read(cx, j, data->type, path, data->value);
   } else if (j.is_object()) {
-    ok = known_keys(cx, j, path, {"kind", "value", "of", "names"}, "a value") &
-         read_kind(cx, j, path, data->type);
+    // Both run, so that every problem of the value is reported.
+    const bool keys_known = known_keys(cx, j, path, {"kind", "value", "of", "names"}, "a value");
+    ok = read_kind(cx, j, path, data->type) && keys_known;
     if (ok) {
       if (j.contains("value")) {
         ok = codec_of(data->type.kind)

@@ -1,0 +1,83 @@
+// Prints the fuzzers' dictionary: every name that a scene file or an input script can hold, as
+// JSON strings and keys, made from the player's registry (each component type, its fields, its
+// operations and the names of its enumerations), the scene's own keys and the input script's
+// words. A type or a field registered tomorrow is in the dictionary of the next build.
+#include "app/input_script.h"
+#include "app/leak_suppressions.h"
+#include "app/registry.h"
+#include "platform/io/scene_file.h"
+#include "platform/io/scene_keys.h"
+
+#include <iostream>
+#include <set>
+#include <string>
+
+namespace {
+
+// A libFuzzer dictionary entry: the bytes in double quotes, with quotes and backslashes escaped.
+std::string entry(const std::string& bytes) {
+  std::string out = "\"";
+  for (char c : bytes) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+int main() {
+  std::set<std::string> values, keys;
+  const p2d::Registry& registry = p2d::app::player_registry();
+  for (const auto& type : registry.types()) {
+    values.insert(type->name);
+    for (const p2d::FieldInfo& f : type->fields) {
+      keys.insert(f.name);
+      for (const std::string& e : f.type.enum_names) values.insert(e);
+    }
+    for (const p2d::OperationInfo& op : type->operations) values.insert(op.name);
+  }
+  for (const auto& f : p2d::settings_fields().fields()) keys.insert(f.name);
+  for (const auto& f : p2d::material_fields().fields()) keys.insert(f.name);
+  for (const auto& f : p2d::object_fields().fields()) keys.insert(f.name);
+  for (const char* k :
+       {"format", "version", "settings", "materials", "objects", "components", "children", "type",
+        "enabled", "object", "component", "operation", "argument"}) {
+    keys.insert(k);
+  }
+  for (const std::string& w : p2d::app::input_script_words()) values.insert(w);
+  values.insert(p2d::kSceneFormat);
+  for (const char* v : {"Infinity", "-Infinity", "inf", "Default", "Ignore Raycast", "UI",
+                        "Untagged", "Player", "Mirror", "Splitter", "Receiver", "temp_rigid"}) {
+    values.insert(v);
+  }
+  for (const std::string& v : values) std::cout << entry("\"" + v + "\"") << "\n";
+  for (const std::string& k : keys) std::cout << entry("\"" + k + "\":") << "\n";
+  // Numbers at the edges of what a value holds, and the JSON that every file is made of.
+  for (const char* raw : {"1e38",
+                          "3.5e38",
+                          "1e400",
+                          "-0",
+                          "0.0001",
+                          "4294967296",
+                          "18446744073709551616",
+                          "2147483648",
+                          "-2147483649",
+                          "1e-45",
+                          "null",
+                          "true",
+                          "false",
+                          "[",
+                          "]",
+                          "{",
+                          "}",
+                          ",",
+                          ":",
+                          "[0, 0]",
+                          "[0, 0, 0]",
+                          "[0, 0, 0, 1]",
+                          "\"#ff00ff\""}) {
+    std::cout << entry(raw) << "\n";
+  }
+  return 0;
+}
