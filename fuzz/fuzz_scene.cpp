@@ -76,7 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p2d::SceneLoad again =
       p2d::load_scene_text(saved, "saved.json", folder, registry, p2d::SceneLoadOptions{false});
   if (!again) {
-    finding("the saved scene does not load: " + again.errors.front().to_string() + "\n" + saved);
+    // A value that stopped being a number is saved as "NaN" and refused where it stands (see
+    // soak.cpp); anything else is a saved scene that does not load.
+    for (const p2d::SceneFileError& e : again.errors) {
+      if (e.message.find("\"NaN\" is not a number") == std::string::npos) {
+        finding("the saved scene does not load: " + e.to_string() + "\n" + saved);
+      }
+    }
+    return 0;
   }
   const std::string saved_again = p2d::save_scene(*again.scene);
   if (saved_again != saved)

@@ -130,23 +130,29 @@ void register_types(Registry& r) {
       .requires_component<PolygonCollider2D>()
       .runs_in_editor()
       .field("width", &Skew_Collider_2D::width)
+      .finite()
       .describe(
           "full width of the shape before balancing, in the object's local units; raised to 0.05 "
           "by validation and Update_Collider")
       .field("height", &Skew_Collider_2D::height)
+      .finite()
       .describe(
           "distance between the top and the bottom edge, in local units; raised to 0.05 by "
           "validation and Update_Collider")
       .field("skew_top", &Skew_Collider_2D::skew_top)
+      .finite()
       .describe("sideways (x) shift of the top edge's centre, in local units")
       .field("skew_bottom", &Skew_Collider_2D::skew_bottom)
+      .finite()
       .describe("sideways (x) shift of the bottom edge's centre, in local units")
       .field("top_balance", &Skew_Collider_2D::top_balance)
+      .finite()
       .range(0, 0.99f)
       .describe(
           "fraction of width taken off the top edge, 0 to 0.99: the top edge is width x (1 - "
           "top_balance) long")
       .field("bottom_balance", &Skew_Collider_2D::bottom_balance)
+      .finite()
       .range(0, 0.99f)
       .describe(
           "fraction of width taken off the bottom edge, 0 to 0.99: the bottom edge is width x "
@@ -174,9 +180,11 @@ void register_types(Registry& r) {
       .field("sliced", &Arc_Collider_2D::sliced)
       .describe("true: the arc is closed through the centre (0, 0) into a pie slice")
       .field("arc_angle", &Arc_Collider_2D::arc_angle)
+      .finite()
       .range(0.1f, 360)
       .describe("angle swept by the arc, in degrees")
       .field("start_angle", &Arc_Collider_2D::start_angle)
+      .finite()
       .range(0, 360)
       .describe("angle of the arc's first point, in degrees counter-clockwise from +x")
       .field("smooth", &Arc_Collider_2D::smooth)
@@ -185,12 +193,15 @@ void register_types(Registry& r) {
           "smoothness level 0 to 7: the arc has 2 to the power smooth segments; outside 0 to 7 "
           "it is built at the nearest level, with a warning")
       .field("radius", &Arc_Collider_2D::radius)
+      .finite()
       .describe("radius of the circle in the object's local units; exactly 0 is replaced by 0.01")
       .field("ellipse", &Arc_Collider_2D::ellipse)
       .describe("true: x_radius and y_radius stretch the circle; false resets both to 1")
       .field("x_radius", &Arc_Collider_2D::x_radius)
+      .finite()
       .describe("factor on radius along x, used with ellipse")
       .field("y_radius", &Arc_Collider_2D::y_radius)
+      .finite()
       .describe("factor on radius along y, used with ellipse")
       .working("size", "number of segments of the last rebuild")
       .working("theta", "angle of the last point built, in radians from the start angle")
@@ -219,10 +230,12 @@ void register_types(Registry& r) {
       .field("start_point", &Spiral_Collider_2D::start_point)
       .describe("centre and first point [x, y] of the spiral, in the object's local units")
       .field("tetha", &Spiral_Collider_2D::tetha)
+      .finite()
       .describe(
           "angle scale in radians: each point is tetha / steps further round; 10 pi winds five "
           "turns")
       .field("alpha", &Spiral_Collider_2D::alpha)
+      .finite()
       .describe("radius scale in local units: each point is alpha / steps further from start_point")
       .field("edgeCol2D", &Spiral_Collider_2D::edgeCol2D)
       .hidden()

@@ -159,6 +159,13 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
        "60000 pixels"},
       {"run " + kHostile + "bad_images.json --frames 2 --snapshot " + big + "shot.png", 0,
        "bad_images.json: 2 frames; 4 warnings"},
+      // Found by the scene fuzzer: a corner 1e16 units out passed the layer's area check and
+      // failed Box2D's, which aborted the player.
+      {"run " + kHostile + "far_corner.json --frames 2", 0,
+       "wedge: PolygonCollider2D reaches 1e+16 units from its body's origin, beyond the 100000 "
+       "that a shape may"},
+      {"run " + kHostile + "far_corner.json --frames 2", 0,
+       "sliver: PolygonCollider2D is too small (area below 0.00001)"},
       // One bad file in the gallery's folder stopped the whole gallery.
       {"demo --scenes " + big + "gallery --out " + big + "out", 2,
        "gallery/broken.json:1:2: /: number 1e400"},

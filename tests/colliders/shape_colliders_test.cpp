@@ -322,8 +322,6 @@ TEST(ShapeColliders, ShapesBox2DWouldRefuseReachItOnlyAsItCanTakeThem) {
       {R"({"type": "Skew_Collider_2D", "top_balance": 3})", false,
        "shape: PolygonCollider2D outline crosses itself"},
       {R"({"type": "Spiral_Collider_2D", "steps": 100000})", true, "shape: EdgeCollider2D has 96908 points within 0.005"},
-      {R"({"type": "Skew_Collider_2D", "skew_top": "Infinity"})", false,
-       "shape: PolygonCollider2D has a point that is not a finite number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.component);
@@ -334,7 +332,8 @@ TEST(ShapeColliders, ShapesBox2DWouldRefuseReachItOnlyAsItCanTakeThem) {
     ASSERT_EQ(w.size(), 1u) << (w.empty() ? "" : w[1]);
     EXPECT_NE(w[0].find(c.warning), std::string::npos) << w[0];
   }
-  // NaN set by code: the component keeps it; the physics refuses the shape.
+  // "Infinity" in a file is refused where it stands (sizes and angles are finite); NaN set by
+  // code: the component keeps it; the physics refuses the shape.
   auto s = one(R"({"type": "Arc_Collider_2D"})");
   auto* arc = on<Arc_Collider_2D>(*s);
   arc->radius = std::numeric_limits<float>::quiet_NaN();

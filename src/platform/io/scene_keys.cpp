@@ -170,18 +170,32 @@ const FieldList<SceneObject>& object_fields() {
               if (q == Quat::identity()) return FieldValue(Vec3{});
               // Degrees through a quaternion come back with float noise (30.000004); a
               // ten-thousandth of a degree is finer than anything a designer sets.
-              auto round4 = [](float d) { return static_cast<float>(std::round(d * 1e4f) / 1e4f); };
+              // An angle rounded to 360 is 0 again, so that a save of a loaded file writes
+              // what the file said.
+              auto round4 = [](float d) {
+                const float r = static_cast<float>(std::round(d * 1e4f) / 1e4f);
+                return r >= 360 ? r - 360 : r;
+              };
               const Vec3 e = o.transform().local_euler_degrees();
               if (q.x == 0 && q.y == 0) {
                 // Angles read back in [0, 360); a file that said -20 gets -20 again rather than
                 // 340, whose quaternion differs in the last bits and so would change the run.
-                const float z = round4(e.z);
-                for (float candidate : {z, z - 360}) {
-                  if (Quat::from_euler_degrees({0, 0, candidate}).normalized() == q) {
-                    return FieldValue(Vec3{0, 0, candidate});
+                // The angle read back can be a float or two from the one that gives this very
+                // quaternion: the neighbours are tried too, so that saving a loaded scene
+                // writes the same text again.
+                float up = e.z, down = e.z;
+                for (int step = 0; step <= 8; ++step) {
+                  for (float near : {up, down}) {
+                    for (float c : {round4(near), near, round4(near) - 360, near - 360}) {
+                      if (Quat::from_euler_degrees({0, 0, c}).normalized() == q) {
+                        return FieldValue(Vec3{0, 0, c});
+                      }
+                    }
                   }
+                  up = std::nextafter(up, 1e9f);
+                  down = std::nextafter(down, -1e9f);
                 }
-                return FieldValue(Vec3{0, 0, z});
+                return FieldValue(Vec3{0, 0, round4(e.z)});
               }
               return FieldValue(Vec3{round4(e.x), round4(e.y), round4(e.z)});
             },

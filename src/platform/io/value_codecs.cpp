@@ -75,12 +75,20 @@ bool read_number(ReadContext& cx, const json& j, const std::string& path, float&
       out = -std::numeric_limits<float>::infinity();
       return true;
     }
+    if (s == "NaN") {
+      cx.error(path, "\"NaN\" is not a number a scene holds: the value was not a number when the "
+                     "scene was saved");
+      return false;
+    }
   }
   return expected(cx, path, "a number", j);
 }
 
+// What a value that is not a number is saved as, so that the saved file says where it was (the
+// loader refuses it there) instead of holding a JSON null.
 ojson write_number(float x) {
   if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
+  if (std::isnan(x)) return "NaN";
   return tidy(x);
 }
 
@@ -119,7 +127,7 @@ bool read_floats(ReadContext& cx, const json& j, const std::string& path, std::s
 
 ojson floats_json(std::initializer_list<float> v) {
   ojson a = ojson::array();
-  for (float f : v) a.push_back(tidy(f));
+  for (float f : v) a.push_back(write_number(f));
   return a;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace p2d {
@@ -71,7 +72,18 @@ bool Collider2D::usable_parts(const ShapeFrame& frame, std::vector<ShapePart>& o
     problem = "stands where its position or scale is not a finite number";
     return false;
   }
-  if (build_parts(frame, out, problem) && !out.empty()) return true;  // `problem` may hold a note
+  if (build_parts(frame, out, problem) && !out.empty()) {
+    float reach = 0;
+    for (const ShapePart& part : out) {
+      for (int i = 0; i < part.count; ++i) {
+        reach = std::max({reach, std::fabs(part.v[i].x), std::fabs(part.v[i].y)});
+      }
+      reach = std::max(reach, std::fabs(part.v[0].x) + part.radius);
+      reach = std::max(reach, std::fabs(part.v[0].y) + part.radius);
+    }
+    if (reach <= kMaxShapeReach) return true;  // `problem` may hold a note
+    problem = shapes::reach_problem(reach);
+  }
   out.clear();
   if (problem.empty()) problem = "has no usable shape";
   return false;
@@ -131,6 +143,21 @@ Rect Collider2D::world_bounds() const {
 
 namespace shapes {
 
+std::string reach_problem(float reach) {
+  std::ostringstream s;
+  s << "reaches " << reach << " units from its body's origin, beyond the " << kMaxShapeReach
+    << " that a shape may";
+  return s.str();
+}
+
+bool within_reach(const std::vector<Vec2>& points, std::string& problem) {
+  float reach = 0;
+  for (const Vec2& p : points) reach = std::max({reach, std::fabs(p.x), std::fabs(p.y)});
+  if (reach <= kMaxShapeReach) return true;
+  problem = reach_problem(reach);
+  return false;
+}
+
 bool convex_polygon(const std::vector<Vec2>& points, ShapePart& out, std::string& problem) {
   // Weld close points first (Box2D aborts on points closer than its slop).
   std::vector<Vec2> pts;
@@ -149,6 +176,7 @@ bool convex_polygon(const std::vector<Vec2>& points, ShapePart& out, std::string
       pts.push_back(p);
     }
   }
+  if (!within_reach(pts, problem)) return false;
   if (pts.size() < 3) {
     problem = "is too small (fewer than 3 distinct corners)";
     return false;
@@ -175,12 +203,22 @@ bool convex_polygon(const std::vector<Vec2>& points, ShapePart& out, std::string
     problem = "has more than 8 corners";
     return false;
   }
-  double area = 0;
-  for (std::size_t i = 0; i < hull.size(); ++i) {
-    area += static_cast<double>(cross(hull[i], hull[(i + 1) % hull.size()]));
+  // Box2D needs a clearly positive area and aborts otherwise. It computes the area in floats,
+  // in fans from a corner of its own choice, which far from the origin can come out as nothing
+  // where a sum from the origin does not: the area is taken here as Box2D does, from every
+  // corner, and the smallest must pass.
+  const std::size_t n = hull.size();
+  float smallest = std::numeric_limits<float>::max();
+  for (std::size_t start = 0; start < n; ++start) {
+    const Vec2 s = hull[start];
+    float area = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vec2 p2 = hull[(start + i) % n] - s, p3 = hull[(start + i + 1) % n] - s;
+      area += 0.5f * cross(p2, p3);
+    }
+    smallest = std::min(smallest, area);
   }
-  // Box2D needs a clearly positive area and rejects corners closer than its slop.
-  if (area * 0.5 < 1e-5) {
+  if (!(smallest >= 1e-5f)) {
     problem = "is too small (area below 0.00001)";
     return false;
   }

@@ -120,6 +120,10 @@ class Collider2D : public Component {
   std::string last_problem_;
 };
 
+// Farthest a collider's shape reaches from its body's origin (or its own position, when the
+// editor checks it), in world units.
+inline constexpr float kMaxShapeReach = 100000.0f;
+
 // Helpers for the shapes: validated convex polygons and edge chains.
 namespace shapes {
 // Points closer than this are one point; edges shorter than this are dropped.
@@ -128,6 +132,10 @@ inline constexpr float kWeldDistance = 0.005f;
 // than 3 corners, no area, or more than 8 corners; true with `problem` set when corners were
 // welded.
 bool convex_polygon(const std::vector<Vec2>& points, ShapePart& out, std::string& problem);
+// Box2D works in floats tuned for metres: a shape reaching farther from its body than
+// kMaxShapeReach loses its corners to rounding (and fails Box2D's own checks, which abort).
+bool within_reach(const std::vector<Vec2>& points, std::string& problem);
+std::string reach_problem(float reach);
 }  // namespace shapes
 
 }  // namespace p2d

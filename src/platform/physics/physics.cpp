@@ -918,7 +918,8 @@ void Physics::restore_static_bodies() {
   // Box2D's solver moves a static body by its inverse mass, 0, times the impulse: a body that
   // blew up (an infinite impulse) leaves every static body it touches at 0 x infinity, NaN, and
   // the next island solved in the step then blows up on it. Static bodies never move, so each
-  // goes back to its own pose; the moving bodies that went with them are taken out after this.
+  // goes back to its own pose at rest; the moving bodies that went with them are taken out after
+  // this.
   auto finite = [](const b2Body& b) {
     const b2Vec2 p = b.GetPosition(), v = b.GetLinearVelocity();
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(b.GetAngle()) &&
@@ -939,9 +940,12 @@ void Physics::restore_static_bodies() {
         }
       }
     }
-    b->SetLinearVelocity(b2Vec2(0, 0));
-    b->SetAngularVelocity(0);
     b->SetTransform(pos, angle);
+    // Box2D ignores a velocity set on a static body, yet integrates the one it has: a NaN left
+    // there would move the body to NaN again in every step. Only a change of type clears it
+    // (the body's contacts start again).
+    b->SetType(b2_kinematicBody);
+    b->SetType(b2_staticBody);
   }
 }
 

@@ -1,0 +1,426 @@
+#include "soak/random_scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace p2d::soak {
+
+std::uint64_t Rng::next() {
+  std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+float Rng::uniform(float lo, float hi) {
+  const float unit = static_cast<float>(next() >> 40) / 16777215.0f;
+  return lo + (hi - lo) * unit;
+}
+
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+struct Comp {
+  std::string type;
+  ojson fields = ojson::object();
+  bool random_fields = true;  // the other stored fields get random values too
+};
+
+struct Obj {
+  std::string name, path;
+  ojson keys = ojson::object();  // position, rotation, scale...
+  std::vector<Comp> comps;
+  std::vector<std::size_t> children;
+  bool root = true;
+};
+
+class Generator {
+ public:
+  Generator(const Registry& registry, std::uint64_t seed) : reg_(registry), rng_(seed) {}
+
+  std::string scene() {
+    build_structure();
+    for (Obj& o : objs_) {
+      for (Comp& c : o.comps) fill(c);
+    }
+    ojson root = {{"format", "puzzle2d-scene"}, {"version", 1}};
+    root["settings"] = settings();
+    root["materials"] = {{"rubber", {{"friction", 0.8}, {"bounciness", 0.6}}},
+                         {"ice", {{"friction", 0.0}, {"bounciness", 0.0}}}};
+    ojson list = ojson::array();
+    for (std::size_t i = 0; i < objs_.size(); ++i) {
+      if (objs_[i].root) list.push_back(object_json(i));
+    }
+    root["objects"] = std::move(list);
+    return root.dump(1);
+  }
+
+ private:
+  // [SECTION] Structure
+
+  std::size_t add(const std::string& name, std::size_t parent = static_cast<std::size_t>(-1)) {
+    Obj o;
+    o.name = name;
+    o.path = name;
+    if (parent != static_cast<std::size_t>(-1)) {
+      o.root = false;
+      o.path = objs_[parent].path + "/" + name;
+      objs_[parent].children.push_back(objs_.size());
+    }
+    objs_.push_back(std::move(o));
+    return objs_.size() - 1;
+  }
+  Comp& comp(std::size_t obj, const std::string& type, bool random_fields = false) {
+    objs_[obj].comps.push_back({type, ojson::object(), random_fields});
+    return objs_[obj].comps.back();
+  }
+
+  void build_structure() {
+    const std::size_t cam = add("camera");
+    objs_[cam].keys["position"] = {0, 0, -10};
+    comp(cam, "Camera").fields["orthographic_size"] = rng_.uniform(4, 10);
+    if (reg_.find("_2D_Drag_Manager") != nullptr && rng_.chance(0.7f)) {
+      comp(cam, "_2D_Drag_Manager");
+      const std::size_t drag_body = add("temp_rigid", cam);
+      comp(drag_body, "RigidBody2D").fields["body_type"] = "Kinematic";
+    }
+    const std::size_t floor = add("floor");
+    objs_[floor].keys["position"] = {0, -4};
+    comp(floor, "BoxCollider2D").fields["size"] = {20, 1};
+    comp(floor, "SpriteRenderer").fields["size"] = {20, 1};
+
+    const std::size_t bodies = 3 + rng_.below(18);
+    for (std::size_t i = 0; i < bodies; ++i) body("b" + std::to_string(i));
+    for (std::size_t i = 0; i < bodies; ++i) {
+      if (rng_.chance(0.3f)) joint(body_ids_[i]);
+    }
+    const std::size_t buttons = rng_.below(4);
+    for (std::size_t i = 0; i < buttons; ++i) {
+      const std::size_t b = add("button" + std::to_string(i));
+      Comp& c = comp(b, "UIButton");
+      c.fields["rect"] = {rng_.uniform(0, 280), rng_.uniform(0, 160), rng_.uniform(-20, 120),
+                          rng_.uniform(-10, 60)};
+    }
+    // Every type of the registry that can be added, on objects of their own or on the bodies.
+    std::vector<const TypeInfo*> creatable;
+    for (const auto& t : reg_.types()) {
+      if (t->create) creatable.push_back(t.get());
+    }
+    const std::size_t extra = 2 + rng_.below(8);
+    for (std::size_t i = 0; i < extra; ++i) {
+      std::size_t o = 0;
+      if (rng_.chance(0.5f) || body_ids_.empty()) {
+        o = add("x" + std::to_string(i));
+        objs_[o].keys["position"] = {rng_.uniform(-8, 8), rng_.uniform(-4, 5)};
+      } else {
+        o = body_ids_[rng_.below(body_ids_.size())];
+      }
+      const std::size_t n = 1 + rng_.below(3);
+      for (std::size_t k = 0; k < n; ++k)
+        comp(o, creatable[rng_.below(creatable.size())]->name, true);
+    }
+  }
+
+  void body(const std::string& name) {
+    const std::size_t o = add(name);
+    body_ids_.push_back(o);
+    Obj& ob = objs_[o];
+    ob.keys["position"] = {rng_.uniform(-8, 8), rng_.uniform(-3, 6)};
+    if (rng_.chance(0.5f)) ob.keys["rotation"] = rng_.uniform(-180, 180);
+    if (rng_.chance(0.15f)) ob.keys["scale"] = edge_scale();
+    Comp& rb = comp(o, "RigidBody2D", rng_.chance(0.3f));
+    const float kind = rng_.uniform(0, 1);
+    if (kind > 0.9f) rb.fields["body_type"] = "Static";
+    if (kind > 0.8f && kind <= 0.9f) rb.fields["body_type"] = "Kinematic";
+    if (rng_.chance(0.3f)) rb.fields["mass"] = rng_.chance(0.5f) ? 0.0001f : 1000.0f;
+    collider(o);
+    if (rng_.chance(0.2f)) {
+      const std::size_t child = add("part", o);
+      objs_[child].keys["position"] = {rng_.uniform(-1, 1), rng_.uniform(-1, 1)};
+      collider(child);
+    }
+    if (rng_.chance(0.4f)) {
+      Comp& sprite = comp(o, "SpriteRenderer");
+      if (rng_.chance(0.3f)) {
+        const char* images[] = {"images/circle.png", "images/triangle.png", "images/none.png",
+                                "../README.md"};
+        sprite.fields["image"] = images[rng_.below(4)];
+      }
+    }
+    if (rng_.chance(0.3f)) {
+      const char* drag = rng_.chance(0.5f) ? "_2D_Kinematic_Drag" : "_2D_Hinge_Drag";
+      if (reg_.find(drag) != nullptr) comp(o, drag, true);
+    }
+    if (rng_.chance(0.2f) && reg_.find("_2D_Active_Object") != nullptr) {
+      comp(o, "_2D_Active_Object");
+    }
+  }
+
+  void collider(std::size_t o) {
+    switch (rng_.below(4)) {
+      case 0: {
+        Comp& c = comp(o, "BoxCollider2D");
+        c.fields["size"] = {size(), size()};
+        break;
+      }
+      case 1:
+        comp(o, "CircleCollider2D").fields["radius"] = size() / 2;
+        break;
+      case 2:
+        comp(o, "EdgeCollider2D").fields["points"] = points(2 + rng_.below(6), false);
+        break;
+      default:
+        comp(o, "PolygonCollider2D").fields["points"] = points(3 + rng_.below(10), true);
+        break;
+    }
+    if (rng_.chance(0.2f)) objs_[o].comps.back().fields["is_trigger"] = true;
+    if (rng_.chance(0.3f))
+      objs_[o].comps.back().fields["material"] = rng_.chance(0.5f) ? "rubber" : "ice";
+  }
+
+  void joint(std::size_t o) {
+    Comp& j = comp(o, "HingeJoint2D", rng_.chance(0.3f));
+    if (rng_.chance(0.7f)) {
+      const std::size_t other = body_ids_[rng_.below(body_ids_.size())];
+      j.fields["connected_body"] = objs_[other].path;
+    }
+    // Anchors near the body, or (rarely) far outside it, which blows a simulation up.
+    const float reach = rng_.chance(0.1f) ? rng_.uniform(100, 100000) : 1.0f;
+    j.fields["anchor"] = {rng_.uniform(-reach, reach), rng_.uniform(-reach, reach)};
+    if (rng_.chance(0.5f))
+      j.fields["connected_anchor"] = {rng_.uniform(-2, 2), rng_.uniform(-2, 2)};
+    if (rng_.chance(0.3f)) {
+      j.fields["use_limits"] = true;
+      j.fields["lower_angle"] = rng_.uniform(-90, 0);
+      j.fields["upper_angle"] = rng_.uniform(0, 90);
+    }
+    if (rng_.chance(0.3f)) {
+      j.fields["use_motor"] = true;
+      j.fields["motor_speed"] = rng_.uniform(-720, 720);
+    }
+  }
+
+  // [SECTION] Values
+
+  float size() { return rng_.chance(0.05f) ? rng_.uniform(0, 0.01f) : rng_.uniform(0.2f, 2.5f); }
+
+  ojson edge_scale() {
+    const float choices[] = {0, -1, 0.001f, 50, 2, 0.5f};
+    const float s = choices[rng_.below(6)];
+    return rng_.chance(0.5f) ? ojson(s) : ojson({s, rng_.uniform(-2, 2)});
+  }
+
+  ojson points(std::size_t n, bool around) {
+    ojson a = ojson::array();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (around) {
+        const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+        const float r = rng_.uniform(0.2f, 1.5f);
+        a.push_back({r * std::cos(angle), r * std::sin(angle)});
+      } else {
+        a.push_back({rng_.uniform(-2, 2), rng_.uniform(-1, 1)});
+      }
+    }
+    return a;
+  }
+
+  // A float for a field: mostly ordinary, sometimes at the edges of what it holds.
+  double number(const FieldDesc* f) {
+    const bool limited = f != nullptr && (f->min_allowed || f->max_allowed);
+    if (limited) {
+      const float lo = f->min_allowed.value_or(*f->max_allowed - 100);
+      const float hi = f->max_allowed.value_or(*f->min_allowed + 100);
+      const float pick = rng_.uniform(0, 1);
+      if (pick < 0.1f) return lo;
+      if (pick < 0.2f) return hi;
+      return rng_.uniform(lo, std::min(hi, lo + 100));
+    }
+    const float pick = rng_.uniform(0, 1);
+    if (pick < 0.05f) return 0;
+    if (pick < 0.08f) return rng_.chance(0.5f) ? 1e6 : -1e6;
+    if (pick < 0.1f) return 1e-6;
+    return rng_.uniform(-10, 10);
+  }
+
+  ojson float_value(const FieldDesc* f) {
+    if (f != nullptr && !f->finite && f->type.kind == FieldKind::Float && rng_.chance(0.02f)) {
+      return "Infinity";
+    }
+    return number(f);
+  }
+
+  ojson int_value(const FieldDesc* f) {
+    double d = std::round(number(f));
+    if (f == nullptr || (!f->min_allowed && !f->max_allowed)) d = std::round(rng_.uniform(-3, 40));
+    return static_cast<long long>(std::clamp(d, -2e9, 2e9));
+  }
+
+  ojson value(const FieldType& t, const FieldDesc* f) {
+    switch (t.kind) {
+      case FieldKind::Bool:
+        return rng_.chance(0.5f);
+      case FieldKind::Int:
+        return int_value(f);
+      case FieldKind::Float:
+        return float_value(f);
+      case FieldKind::String: {
+        static const char* words[] = {"",        "a",        "door_open", "button_on", "open",
+                                      "Default", "Player",   "Mirror",    "Receiver",  "spin",
+                                      "b0",      "Splitter", "Untagged"};
+        return words[rng_.below(sizeof words / sizeof *words)];
+      }
+      case FieldKind::Vec2:
+        return {number(f), number(f)};
+      case FieldKind::Vec3:
+        return {number(f), number(f), number(f)};
+      case FieldKind::Color:
+        return {rng_.uniform(0, 1), rng_.uniform(0, 1), rng_.uniform(0, 1), rng_.uniform(0, 1)};
+      case FieldKind::Rect:
+        return {rng_.uniform(-1, 300), rng_.uniform(-1, 170), rng_.uniform(-50, 200),
+                rng_.uniform(-50, 100)};
+      case FieldKind::LayerMask:
+        return rng_.chance(0.5f) ? ojson(rng_.next() & 0xFFFFFFFFull)
+                                 : ojson({rng_.below(32), rng_.below(32)});
+      case FieldKind::Quat:
+        return {number(nullptr), number(nullptr), number(nullptr), number(nullptr)};
+      case FieldKind::Enum:
+        return t.enum_names.empty() ? ojson(0)
+                                    : ojson(t.enum_names[rng_.below(t.enum_names.size())]);
+      case FieldKind::ObjectRef:
+        return rng_.chance(0.2f) ? ojson(nullptr) : ojson(objs_[rng_.below(objs_.size())].path);
+      case FieldKind::ComponentRef:
+        return component_ref(t);
+      case FieldKind::MaterialRef:
+        return rng_.chance(0.5f) ? ojson(nullptr) : ojson(rng_.chance(0.5f) ? "rubber" : "ice");
+      case FieldKind::Hook:
+        return listeners();
+      case FieldKind::List: {
+        ojson a = ojson::array();
+        const std::size_t n = t.count != 0 ? t.count : rng_.below(9);
+        for (std::size_t i = 0; i < n && t.element; ++i) a.push_back(value(*t.element, f));
+        return a;
+      }
+      case FieldKind::Layer:
+        return rng_.below(32);
+      case FieldKind::EulerDegrees:
+        return rng_.uniform(-360, 360);
+      case FieldKind::Scale:
+        return rng_.uniform(0.2f, 3);
+      case FieldKind::UInt64:
+        return rng_.next();
+      default:
+        return nullptr;
+    }
+  }
+
+  // Whether `type` is `kind` or registered as derived from it.
+  bool is_kind(const TypeInfo* type, const TypeInfo* kind) const {
+    for (const TypeInfo* t = type; t != nullptr; t = reg_.find(t->base_name)) {
+      if (t == kind) return true;
+      if (t->base_name.empty()) break;
+    }
+    return false;
+  }
+
+  ojson component_ref(const FieldType& t) {
+    const TypeInfo* kind =
+        t.component_type ? reg_.find(std::type_index(*t.component_type)) : nullptr;
+    std::vector<const Obj*> candidates;
+    for (const Obj& o : objs_) {
+      for (const Comp& c : o.comps) {
+        if (kind == nullptr || is_kind(reg_.find(c.type), kind)) {
+          candidates.push_back(&o);
+          break;
+        }
+      }
+    }
+    if (candidates.empty() || rng_.chance(0.15f)) return nullptr;
+    return candidates[rng_.below(candidates.size())]->path;
+  }
+
+  ojson listeners() {
+    ojson a = ojson::array();
+    const std::size_t n = rng_.below(4);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Obj& o = objs_[rng_.below(objs_.size())];
+      if (o.comps.empty()) continue;
+      const Comp& c = o.comps[rng_.below(o.comps.size())];
+      std::vector<const OperationInfo*> ops;
+      for (const TypeInfo* t = reg_.find(c.type); t != nullptr; t = reg_.find(t->base_name)) {
+        for (const OperationInfo& op : t->operations) {
+          if (op.is_public) ops.push_back(&op);
+        }
+        if (t->base_name.empty()) break;
+      }
+      if (ops.empty()) continue;
+      const OperationInfo* op = ops[rng_.below(ops.size())];
+      ojson l = {{"object", o.path}, {"component", c.type}, {"operation", op->name}};
+      if (op->argument && rng_.chance(0.6f)) l["argument"] = value(*op->argument, nullptr);
+      a.push_back(std::move(l));
+    }
+    return a;
+  }
+
+  void fill(Comp& c) {
+    const TypeInfo* t = reg_.find(c.type);
+    if (t == nullptr) return;
+    for (const FieldInfo* f : reg_.all_fields(*t)) {
+      if (!f->stored || !f->set || c.fields.contains(f->name)) continue;
+      const bool hook = f->type.kind == FieldKind::Hook;
+      // Hooks of the buttons and active objects are always wired; other fields now and then.
+      if (!(hook && !c.random_fields) && !(c.random_fields && rng_.chance(0.5f))) continue;
+      if (f->type.kind == FieldKind::Collision || f->type.kind == FieldKind::None) continue;
+      c.fields[f->name] = value(f->type, f);
+    }
+    if (rng_.chance(0.05f)) c.fields["enabled"] = false;
+  }
+
+  ojson settings() {
+    ojson s = {{"screen_size", {320, 180}}, {"seed", rng_.next() & 0xFFFF}};
+    if (rng_.chance(0.2f)) s["gravity"] = {rng_.uniform(-30, 30), rng_.uniform(-30, 30)};
+    if (rng_.chance(0.2f)) s["fixed_step"] = rng_.chance(0.5f) ? 0.001 : rng_.uniform(0.005f, 0.1f);
+    if (rng_.chance(0.2f)) s["layers"] = {{"8", "Walls"}, {"9", "Mirrors"}};
+    return s;
+  }
+
+  ojson object_json(std::size_t i) {
+    const Obj& o = objs_[i];
+    ojson j = {{"name", o.name}};
+    for (const auto& [k, v] : o.keys.items()) j[k] = v;
+    if (!o.comps.empty()) {
+      ojson comps = ojson::array();
+      for (const Comp& c : o.comps) {
+        ojson cj = {{"type", c.type}};
+        for (const auto& [k, v] : c.fields.items()) cj[k] = v;
+        comps.push_back(std::move(cj));
+      }
+      j["components"] = std::move(comps);
+    }
+    if (!o.children.empty()) {
+      ojson ch = ojson::array();
+      for (std::size_t k : o.children) ch.push_back(object_json(k));
+      j["children"] = std::move(ch);
+    }
+    return j;
+  }
+
+  const Registry& reg_;
+  Rng rng_;
+  std::vector<Obj> objs_;
+  std::vector<std::size_t> body_ids_;
+};
+
+}  // namespace
+
+std::string random_scene(const Registry& registry, std::uint64_t seed) {
+  return Generator(registry, seed).scene();
+}
+
+}  // namespace p2d::soak

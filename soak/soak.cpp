@@ -1,0 +1,256 @@
+// puzzle2d_soak: random scenes and random input from a seed, run frame by frame and checked
+// after every frame. Run it in the sanitizer build (the `test` preset runs a bounded soak), where
+// a crash or a sanitizer report ends it; it also fails, naming the scene and the frame, on a pose
+// that is not finite without an error in the scene's log, and on a scene that, saved and loaded
+// again, does not give the same text. Scene i of seed S is the same on every machine: rerun it
+// alone with --seed S --first i --scenes 1. docs/reliability.md gives the figures of long runs.
+#include "soak/random_scene.h"
+
+#include "app/leak_suppressions.h"
+#include "app/registry.h"
+#include "platform/input/input.h"
+#include "platform/io/scene_file.h"
+#include "platform/painter/painter.h"
+#include "platform/physics/rigid_body_2d.h"
+#include "platform/scene/scene.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace p2d;
+
+struct Totals {
+  long scenes = 0, loaded = 0, frames = 0, reloads = 0, round_trips = 0;
+  long taken_out = 0, warnings = 0, errors = 0;
+  std::vector<std::string> findings;
+};
+
+bool finite(Quat q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+bool logged_error(Scene& scene) {
+  for (const LogEntry& e : scene.log().entries()) {
+    if (e.level == LogLevel::Error) return true;
+  }
+  return false;
+}
+
+// What must hold after every frame: local poses are finite, and so is every body's world pose,
+// unless the body was taken out of the simulation with an error in the log.
+std::string check_poses(Scene& scene) {
+  for (SceneObject* o : scene.objects()) {
+    const Transform& t = o->transform();
+    if (!is_finite(t.local_position()) || !finite(t.local_rotation()) ||
+        !is_finite(t.local_scale())) {
+      return "the local pose of " + o->path() + " is not finite";
+    }
+  }
+  for (RigidBody2D* b : scene.find_components<RigidBody2D>()) {
+    if (b->taken_out()) {
+      if (!logged_error(scene)) return b->object().path() + " was taken out without an error";
+      continue;
+    }
+    if (!is_finite(b->transform().position()) && b->is_active_and_enabled()) {
+      return "the world position of " + b->object().path() + " is not finite, unreported";
+    }
+    if (!is_finite(b->velocity()) || !std::isfinite(b->angular_velocity())) {
+      return "the velocity of " + b->object().path() + " is not finite, unreported";
+    }
+  }
+  return {};
+}
+
+// A value that stopped being a number (game code's NaN, which the engine has refused where it
+// would go and reported) is saved as "NaN" and refused by the loader where it stands: the file
+// says where the state was broken, which is what saving can do with it.
+bool only_not_a_number(const std::vector<SceneFileError>& errors) {
+  for (const SceneFileError& e : errors) {
+    if (e.message.find("\"NaN\" is not a number") == std::string::npos) return false;
+  }
+  return !errors.empty();
+}
+
+// The scene saved, loaded for editing and saved again must give the same text. The text saved
+// first is left in `saved`.
+std::string check_round_trip(const Scene& scene, const std::string& folder, std::string& saved) {
+  saved = save_scene(scene);
+  SceneLoad again =
+      load_scene_text(saved, "saved.json", folder, app::player_registry(), SceneLoadOptions{false});
+  if (!again) {
+    if (only_not_a_number(again.errors)) return {};
+    return "the saved scene does not load: " + again.errors.front().to_string();
+  }
+  const std::string resaved = save_scene(*again.scene);
+  if (resaved == saved) return {};
+  // The first line that differs, as a designer would look for it.
+  std::size_t at = 0, line = 1;
+  while (at < saved.size() && at < resaved.size() && saved[at] == resaved[at])
+    line += saved[at++] == '\n';
+  auto line_of = [&](const std::string& s) {
+    const std::size_t start = s.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    return s.substr(from, s.find('\n', at) - from);
+  };
+  return "saved, loaded and saved again differs at line " + std::to_string(line) + ": " +
+         line_of(saved) + " / " + line_of(resaved);
+}
+
+// Random input for one frame: moves, presses and releases (drags), keys, from `rng`.
+void random_input(soak::Rng& rng, ManualInput& input, bool& held) {
+  const Vec2 at{rng.uniform(-20, 340), rng.uniform(-20, 200)};
+  if (rng.chance(0.3f)) input.move(at);
+  if (!held && rng.chance(0.08f)) {
+    input.press(at);
+    held = true;
+  } else if (held && rng.chance(0.05f)) {
+    input.release(at);
+    held = false;
+  }
+  if (rng.chance(0.04f)) {
+    const Key keys[] = {Key::Space, Key::R, Key::Left, Key::Right, Key::Up, Key::A, Key::Enter};
+    const Key k = keys[rng.below(sizeof keys / sizeof *keys)];
+    input.key_down(k);
+    if (rng.chance(0.7f)) input.key_up(k);
+  }
+}
+
+void count_log(Scene& scene, Totals& t) {
+  for (const LogEntry& e : scene.log().entries()) {
+    t.warnings += e.level == LogLevel::Warning;
+    t.errors += e.level == LogLevel::Error;
+  }
+}
+
+void run_scene(std::uint64_t seed, long index, long frames, long paint_every,
+               const std::string& assets, const std::string& keep, Totals& totals, bool verbose) {
+  const std::uint64_t scene_seed = seed * 1000003ull + static_cast<std::uint64_t>(index);
+  const std::string name = "soak_" + std::to_string(seed) + "_" + std::to_string(index) + ".json";
+  const std::string text = soak::random_scene(app::player_registry(), scene_seed);
+  if (verbose)
+    std::fprintf(stderr, "soak: scene %ld of seed %llu\n", index,
+                 static_cast<unsigned long long>(seed));
+  ++totals.scenes;
+  auto finding = [&](long frame, const std::string& what) {
+    totals.findings.push_back(name + ": frame " + std::to_string(frame) + ": " + what);
+    if (!keep.empty()) std::ofstream(std::filesystem::path(keep) / name) << text;
+  };
+  SceneLoad loaded = load_scene_text(text, name, assets, app::player_registry());
+  if (!loaded) {
+    if (loaded.errors.empty()) finding(0, "no scene and no error");
+    return;  // refused with a message: nothing more to run
+  }
+  ++totals.loaded;
+  std::unique_ptr<Scene> scene = std::move(loaded.scene);
+  soak::Rng rng(scene_seed ^ 0x5eed5eed5eedull);
+  ManualInput input;
+  scene->input().set_source(&input);
+  Painter painter(scene->screen_width(), scene->screen_height());
+  PaintOptions paint;
+  bool held = false;
+  for (long f = 0; f < frames; ++f) {
+    random_input(rng, input, held);
+    const float dt = rng.chance(0.05f) ? rng.uniform(0.001f, 0.2f) : 1.0f / 60;
+    scene->frame(dt);
+    ++totals.frames;
+    if (const std::string problem = check_poses(*scene); !problem.empty()) {
+      finding(f, problem);
+      return;
+    }
+    if (paint_every > 0 && f % paint_every == 0) {
+      paint.gizmos = rng.chance(0.5f);
+      paint.colliders = paint.contacts = rng.chance(0.5f);
+      painter.paint(*scene, paint);
+    }
+    if (rng.chance(0.002f)) {
+      ++totals.round_trips;
+      std::string saved;
+      if (const std::string problem = check_round_trip(*scene, assets, saved); !problem.empty()) {
+        finding(f, problem);
+        if (!keep.empty()) std::ofstream(std::filesystem::path(keep) / (name + ".saved")) << saved;
+        return;
+      }
+    }
+    // A reload, asked for by the scene (a restart button) or now and then by the soak.
+    if (scene->reload_requested() || rng.chance(0.003f)) {
+      SceneLoad again = load_scene_text(text, name, assets, app::player_registry());
+      if (!again) {
+        finding(f, "the scene does not load a second time");
+        return;
+      }
+      count_log(*scene, totals);
+      again.scene->input().continue_from(scene->input());
+      scene = std::move(again.scene);
+      scene->input().set_source(&input);
+      ++totals.reloads;
+    }
+  }
+  for (RigidBody2D* b : scene->find_components<RigidBody2D>()) totals.taken_out += b->taken_out();
+  count_log(*scene, totals);
+  // The editor's view of the same file, its checks and its round trip.
+  SceneLoad edited =
+      load_scene_text(text, name, assets, app::player_registry(), SceneLoadOptions{false});
+  if (!edited) {
+    finding(frames, "loads to play but not to edit");
+    return;
+  }
+  edited.scene->validate_all();
+  std::string saved;
+  if (const std::string problem = check_round_trip(*edited.scene, assets, saved);
+      !problem.empty()) {
+    finding(frames, problem);
+    if (!keep.empty()) std::ofstream(std::filesystem::path(keep) / (name + ".saved")) << saved;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"puzzle2d_soak: random scenes and random input, checked after every frame"};
+  std::uint64_t seed = 1;
+  long first = 0, scenes = 10, frames = 300, paint_every = 10;
+  std::string keep, assets = P2D_SOAK_ASSETS;
+  bool verbose = false;
+  cli.add_option("--seed", seed, "Seed of the scenes and the input (default 1)");
+  cli.add_option("--first", first, "Index of the first scene (default 0)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--scenes", scenes, "Scenes to run (default 10)")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", frames, "Frames per scene (default 300)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--paint-every", paint_every, "Paint every k-th frame, 0 never (default 10)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--keep", keep, "Folder to write the scenes with findings into");
+  cli.add_option("--assets", assets, "Folder that the scenes' images are relative to");
+  cli.add_flag("--verbose", verbose, "Name each scene on standard error before it runs");
+  CLI11_PARSE(cli, argc, argv);
+  if (!keep.empty()) std::filesystem::create_directories(keep);
+
+  const auto started = std::chrono::steady_clock::now();
+  Totals totals;
+  for (long i = first; i < first + scenes; ++i) {
+    run_scene(seed, i, frames, paint_every, assets, keep, totals, verbose);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  for (const std::string& f : totals.findings) std::printf("finding: %s\n", f.c_str());
+  std::printf(
+      "soak: seed %llu, scenes %ld to %ld: %ld scenes (%ld loaded, %ld refused with a message), "
+      "%ld frames, %ld reloads, %ld round trips; %ld bodies taken out, %ld warnings, %ld errors; "
+      "%zu findings; %.1f s\n",
+      static_cast<unsigned long long>(seed), first, first + scenes - 1, totals.scenes,
+      totals.loaded, totals.scenes - totals.loaded, totals.frames, totals.reloads,
+      totals.round_trips, totals.taken_out, totals.warnings, totals.errors, totals.findings.size(),
+      seconds);
+  return totals.findings.empty() ? 0 : 1;
+}
