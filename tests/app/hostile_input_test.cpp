@@ -52,6 +52,24 @@ void make_large_fixtures(const fs::path& dir) {
   std::ofstream(dir / "deep_children.json") << nested(8000);
   // Deep enough for the object limit, not for the JSON one.
   std::ofstream(dir / "too_many_levels.json") << nested(100);
+  // 20,000 colliders in one place: Box2D paired them all (2.8 GB; at 50,000 the player died).
+  {
+    std::ofstream pile(dir / "pile.json");
+    pile << R"({"format": "puzzle2d-scene", "version": 1, "objects": [)";
+    for (int i = 0; i < 20000; ++i) {
+      pile << (i ? "," : "") << R"({"name": "o)" << i
+           << R"(", "components": [{"type": "BoxCollider2D"}]})";
+    }
+    pile << "]}";
+  }
+  // An outline of 1,200 corners: splitting it into triangles takes the cube of its corners.
+  {
+    std::ofstream outline(dir / "long_outline.json");
+    outline << R"({"format": "puzzle2d-scene", "version": 1, "objects": [{"name": "comb",)"
+            << R"( "components": [{"type": "PolygonCollider2D", "points": [[0, 0])";
+    for (int i = 1; i < 1200; ++i) outline << ", [" << i << ", " << (i % 2) * 5 + 1 << "]";
+    outline << "]}]}]}";
+  }
   // A gallery with one scene that does not load and one whose script does not.
   const fs::path gallery = dir / "gallery";
   fs::create_directories(gallery);
@@ -166,6 +184,12 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
        "that a shape may"},
       {"run " + kHostile + "far_corner.json --frames 2", 0,
        "sliver: PolygonCollider2D is too small (area below 0.00001)"},
+      {"run " + big + "pile.json --frames 2", 1,
+       "pile.json: frame 0: error: o1414: BoxCollider2D gets no shape: more than 1000000 pairs "
+       "of colliders came to overlap since the last physics step"},
+      {"validate " + big + "long_outline.json", 2,
+       "long_outline.json:1:128: /objects/0/components/0/points: an outline has at most 1000 "
+       "points, this one 1200"},
       // One bad file in the gallery's folder stopped the whole gallery.
       {"demo --scenes " + big + "gallery --out " + big + "out", 2,
        "gallery/broken.json:1:2: /: number 1e400"},

@@ -451,6 +451,11 @@ bool triangulate(std::vector<Vec2> p, std::vector<std::vector<Vec2>>& tris) {
 
 bool PolygonCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>& out,
                                     std::string& problem) const {
+  if (points_.size() > kMaxPoints) {
+    problem = "has " + std::to_string(points_.size()) + " points, more than the " +
+              std::to_string(kMaxPoints) + " that an outline may have";
+    return false;
+  }
   std::vector<Vec2> mapped;
   mapped.reserve(points_.size());
   const Vec2 o = offset();

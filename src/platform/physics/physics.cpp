@@ -89,25 +89,31 @@ std::string without_numbers(const std::string& text) {
   return out;
 }
 
-// Wakes the bodies whose shapes may touch the fixture's (and its own), or the body's. A body
-// taken out of the simulation is disabled: its fixtures have no place in the broad phase.
-void wake_near(b2World& world, b2Fixture& f) {
+// Wakes the bodies whose shapes may touch the fixture's (and its own), or the body's. A disabled
+// body (one taken out of the simulation, or a static body waiting for its place in the search
+// tree, see enable_new_static_bodies) has no box there, and nothing near it to wake before it
+// has. Each fixture met counts against `overlaps` (see Physics::kMaxNewOverlaps); the query
+// stops when none are left.
+void wake_near(b2World& world, b2Fixture& f, std::size_t& overlaps) {
   if (!f.GetBody()->IsEnabled()) return;
   struct Waker final : b2QueryCallback {
+    std::size_t* left = nullptr;
     bool ReportFixture(b2Fixture* other) override {
       if (other->GetBody()->GetType() != b2_staticBody) other->GetBody()->SetAwake(true);
+      if (*left == 0) return false;
+      --*left;
       return true;
     }
   } waker;
-  // A static body waiting for its place in the search tree (see enable_new_static_bodies) has
-  // no box there yet, and nothing near it to wake before it has.
-  if (!f.GetBody()->IsEnabled()) return;
+  waker.left = &overlaps;
   if (f.GetBody()->GetType() != b2_staticBody) f.GetBody()->SetAwake(true);
-  world.QueryAABB(&waker, f.GetAABB(0));
+  if (overlaps > 0) world.QueryAABB(&waker, f.GetAABB(0));
 }
 
-void wake_body_around(b2World& world, b2Body& body) {
-  for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) wake_near(world, *f);
+void wake_body_around(b2World& world, b2Body& body, std::size_t& overlaps) {
+  for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) {
+    wake_near(world, *f, overlaps);
+  }
 }
 
 // The pose of an object as Box2D sees it: world x, y and the rotation about z. False when it is
@@ -521,9 +527,9 @@ void Physics::sync_subtree(SceneObject& root) {
         } else if (!(pos == rb->body_->GetPosition()) || angle != rb->body_->GetAngle()) {
           // Box2D wakes nothing for a move, and a static body never wakes what touches it:
           // bodies asleep on this one would float where it was, or stay sunk in it where it is.
-          wake_body_around(*world_, *rb->body_);
+          wake_body_around(*world_, *rb->body_, overlaps_left_);
           rb->body_->SetTransform(pos, angle);
-          wake_body_around(*world_, *rb->body_);
+          wake_body_around(*world_, *rb->body_, overlaps_left_);
           if (rb->type_ != BodyType::Static) rb->body_->SetAwake(true);
           rb->written_position_ = from_b2(pos);
           rb->written_angle_ = angle;
@@ -638,10 +644,32 @@ void Physics::enable_new_static_bodies() {
             });
   for (const StaticEntry& e : static_order_) {
     // A collider listed twice (detached and attached again) is enabled once.
-    if (!e.collider->static_body_->IsEnabled()) e.collider->static_body_->SetEnabled(true);
+    Collider2D& c = *e.collider;
+    if (c.static_body_->IsEnabled()) continue;
+    // Counted as they enter the search tree (each meets the ones before it): beyond the budget
+    // a static collider gets no shape, as in rebuild_collider.
+    if (overlaps_left_ == 0) {
+      refuse_crowded_shape(c, *c.static_body_);
+      continue;
+    }
+    c.static_body_->SetEnabled(true);
+    // What sleeps where a new shape appears wakes, as for any other change of shape.
+    wake_around(c);
   }
-  // What sleeps where a new shape appears wakes, as for any other change of shape.
-  for (const StaticEntry& e : static_order_) wake_around(*e.collider);
+}
+
+void Physics::refuse_crowded_shape(Collider2D& c, b2Body& body) {
+  // Box2D pairs every two overlapping shapes before it looks at them, in memory of its own:
+  // colliders piled on one another by the thousand would fill the machine.
+  for (b2Fixture* f : c.fixtures_) body.DestroyFixture(f);
+  c.fixtures_.clear();
+  c.parts_.clear();
+  if (c.body_ != nullptr) c.body_->apply_mass();
+  scene_->log().once(LogLevel::Error, &c,
+                     c.object().path() + ": " + std::string(c.type_name()) +
+                         " gets no shape: more than " + std::to_string(kMaxNewOverlaps) +
+                         " pairs of colliders came to overlap since the last physics step; it "
+                         "collides with nothing until its shape or place changes");
 }
 
 float ShapeFrame::radius_scale() const { return std::max(axis_x.length(), axis_y.length()); }
@@ -713,6 +741,10 @@ void Physics::rebuild_collider(Collider2D& c) {
     return;
   }
 
+  if (overlaps_left_ == 0) {
+    refuse_crowded_shape(c, *body);
+    return;
+  }
   wake_around(c);  // bodies asleep on the old shape, which may shrink away from under them
   const float friction = c.material_ ? c.material_->friction : 0.4f;
   const float bounciness = c.material_ ? c.material_->bounciness : 0.0f;
@@ -812,7 +844,7 @@ void Physics::collider_trigger_changed(Collider2D& c) {
 }
 
 void Physics::wake_around(Collider2D& c) {
-  for (b2Fixture* f : c.fixtures_) wake_near(*world_, *f);
+  for (b2Fixture* f : c.fixtures_) wake_near(*world_, *f, overlaps_left_);
 }
 
 bool Physics::collider_touches(const Collider2D& c, LayerMask mask) {
@@ -912,6 +944,7 @@ void Physics::step(float dt) {
   // Contact callbacks may have moved or changed things; apply that before anything queries.
   sync();
   update_displays();
+  overlaps_left_ = kMaxNewOverlaps;
 }
 
 void Physics::restore_static_bodies() {

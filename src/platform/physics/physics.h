@@ -106,6 +106,12 @@ struct Collision2D {
 
 class Physics {
  public:
+  // Overlapping pairs of colliders that may appear between two steps (counted as colliders get
+  // their shapes): beyond it, a collider whose shape is new or changed gets none, with one error.
+  // Box2D pairs all overlapping shapes in memory of its own before it looks at their bodies, so a
+  // few thousand colliders piled in one place would otherwise take gigabytes.
+  static constexpr std::size_t kMaxNewOverlaps = 1'000'000;
+
   explicit Physics(Scene& scene);
   ~Physics();
   Physics(const Physics&) = delete;
@@ -256,6 +262,8 @@ class Physics {
   bool ray_ok(Vec2 origin, Vec2 direction, float distance);
   // Puts every static body whose numbers a step left non-finite back at its own pose.
   void restore_static_bodies();
+  // The collider's shape is let go (see kMaxNewOverlaps), with one error.
+  void refuse_crowded_shape(Collider2D& c, b2Body& body);
 
   Scene* scene_;
   std::unique_ptr<b2World> world_;
@@ -323,6 +331,7 @@ class Physics {
   std::vector<const Collider2D*> shown_scratch_;
   bool in_step_ = false;
   bool tearing_down_ = false;
+  std::size_t overlaps_left_ = kMaxNewOverlaps;
 };
 
 }  // namespace p2d

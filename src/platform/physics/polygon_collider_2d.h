@@ -11,6 +11,11 @@ namespace p2d {
 
 class PolygonCollider2D final : public Collider2D {
  public:
+  // Corners an outline may have: a concave one is split into triangles, and the split costs the
+  // square of the count or worse, so a longer outline is refused (split it into several
+  // colliders, or outline the shape with an EdgeCollider2D).
+  static constexpr std::size_t kMaxPoints = 1000;
+
   ColliderKind kind() const override { return ColliderKind::Polygon; }
   /// Outline in the object's local units (the offset is added). Default: the unit square.
   const std::vector<Vec2>& points() const { return points_; }

@@ -4,47 +4,51 @@
 
 namespace p2d {
 
-SortingLayers::SortingLayers() { layers_.push_back({"Default", 0, 0}); }
+SortingLayers::SortingLayers() {
+  layers_.push_back({"Default", 0, 0});
+  index();
+}
 
 void SortingLayers::set_order(const std::vector<std::string>& names) {
   std::vector<std::string> order;
+  std::unordered_map<std::string_view, bool> seen;
   for (const auto& n : names) {
-    if (std::find(order.begin(), order.end(), n) == order.end()) order.push_back(n);
+    if (seen.emplace(n, true).second) order.push_back(n);
   }
-  if (std::find(order.begin(), order.end(), "Default") == order.end()) {
-    order.insert(order.begin(), "Default");
-  }
+  if (seen.find("Default") == seen.end()) order.insert(order.begin(), "Default");
   layers_.clear();
   int next_id = 1;
   for (std::size_t i = 0; i < order.size(); ++i) {
     const int id = order[i] == "Default" ? 0 : next_id++;
     layers_.push_back({order[i], id, static_cast<int>(i)});
   }
+  index();
+}
+
+void SortingLayers::index() {
+  by_name_.clear();
+  by_id_.assign(layers_.size(), 0);
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    by_name_.emplace(layers_[i].name, i);
+    by_id_[static_cast<std::size_t>(layers_[i].id)] = i;
+  }
 }
 
 int SortingLayers::id_of(std::string_view name) const {
-  for (const auto& l : layers_) {
-    if (l.name == name) return l.id;
-  }
-  return -1;
+  const auto it = by_name_.find(std::string(name));
+  return it == by_name_.end() ? -1 : layers_[it->second].id;
 }
 
 bool SortingLayers::has_id(int id) const {
-  return std::any_of(layers_.begin(), layers_.end(), [&](const auto& l) { return l.id == id; });
+  return id >= 0 && static_cast<std::size_t>(id) < by_id_.size();
 }
 
 int SortingLayers::value_of(int id) const {
-  for (const auto& l : layers_) {
-    if (l.id == id) return l.value;
-  }
-  return value_of(0);
+  return layers_[by_id_[has_id(id) ? static_cast<std::size_t>(id) : 0]].value;
 }
 
 std::string SortingLayers::name_of(int id) const {
-  for (const auto& l : layers_) {
-    if (l.id == id) return l.name;
-  }
-  return {};
+  return has_id(id) ? layers_[by_id_[static_cast<std::size_t>(id)]].name : std::string();
 }
 
 }  // namespace p2d

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace p2d {
@@ -33,7 +34,11 @@ class SortingLayers {
   std::string name_of(int id) const;
 
  private:
+  void index();
   std::vector<SortingLayer> layers_;
+  // Look-ups by name and by ID, so that a scene of many sprites and layers draws in linear time.
+  std::unordered_map<std::string, std::size_t> by_name_;
+  std::vector<std::size_t> by_id_;  // index into layers_ for each ID, 0 to the largest
 };
 
 }  // namespace p2d

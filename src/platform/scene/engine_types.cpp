@@ -175,10 +175,17 @@ void register_engine_types(Registry& r) {
       .property("points", &PolygonCollider2D::points,
                 static_cast<void (PolygonCollider2D::*)(const std::vector<Vec2>&)>(
                     &PolygonCollider2D::set_points))
+      .check([](const FieldValue& v) -> std::string {
+        const auto* items = v.get_if<std::vector<FieldValue>>();
+        if (items == nullptr || items->size() <= PolygonCollider2D::kMaxPoints) return {};
+        return "an outline has at most " + std::to_string(PolygonCollider2D::kMaxPoints) +
+               " points, this one " + std::to_string(items->size()) +
+               "; split it into several colliders, or use an EdgeCollider2D";
+      })
       .tooltip("One closed outline; the last point joins the first")
       .describe(
-          "corners [x, y] of the outline in the object's local units, offset added; a concave "
-          "outline or one of more than 8 corners is split into triangles");
+          "corners [x, y] of the outline in the object's local units, offset added, at most 1000; "
+          "a concave outline or one of more than 8 corners is split into triangles");
 
   r.add<Effector2D>("Effector2D")
       .summary(
