@@ -105,16 +105,17 @@ OutcomeWatcher::Seen& OutcomeWatcher::seen(const Object* component, bool on_firs
 void OutcomeWatcher::start_scene() {
   // A reloaded scene has new components and a log of its own.
   seen_.clear();
-  log_seen_ = 0;
+  warnings_seen_ = errors_seen_ = 0;
 }
 
 void OutcomeWatcher::count_log(Scene& scene) {
-  const auto& entries = scene.log().entries();
-  for (std::size_t i = log_seen_; i < entries.size(); ++i) {
-    if (entries[i].level == LogLevel::Warning) ++warnings_;
-    if (entries[i].level == LogLevel::Error) ++errors_;
-  }
-  log_seen_ = entries.size();
+  // From the log's own counts, which go on past the lines it keeps.
+  const auto warnings = static_cast<long>(scene.log().written(LogLevel::Warning));
+  const auto errors = static_cast<long>(scene.log().written(LogLevel::Error));
+  warnings_ += warnings - warnings_seen_;
+  errors_ += errors - errors_seen_;
+  warnings_seen_ = warnings;
+  errors_seen_ = errors;
 }
 
 void OutcomeWatcher::after_frame(Scene& scene) {

@@ -67,7 +67,7 @@ class OutcomeWatcher {
   void count_log(Scene& scene);
 
   std::unordered_map<std::uint64_t, Seen> seen_;
-  std::size_t log_seen_ = 0;
+  long warnings_seen_ = 0, errors_seen_ = 0;  // of the scene being watched
   long totals_[16]{};
   long hook_calls_ = 0, warnings_ = 0, errors_ = 0;
   int presses_ = 0, keys_ = 0, reloads_ = 0;

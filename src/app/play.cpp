@@ -140,6 +140,7 @@ int play_scene(const PlayOptions& o, const Registry& registry, std::ostream& err
         scene->cancel_reload();
       }
     }
+    scene->clear_hook_calls();  // kept for traces, which play does not write
     paint.frame_label = paused ? "paused" : "";
     painter.paint(*scene, paint);
     window.present(reinterpret_cast<const std::uint32_t*>(painter.data()), painter.width(),

@@ -363,3 +363,22 @@ TEST(Log, OnceWritesOneLinePerObjectAndText) {
 
 }  // namespace
 }  // namespace p2d
+
+namespace p2d {
+namespace {
+
+// A scene that warns every frame for hours keeps the first lines and counts the rest.
+TEST(Log, KeepsItsFirstLinesAndCountsEveryOne) {
+  Log log;
+  std::size_t echoed = 0;
+  log.on_write = [&](const LogEntry&) { ++echoed; };
+  for (std::size_t i = 0; i < Log::kMaxEntries + 5; ++i) log.warning("again");
+  log.error("last");
+  EXPECT_EQ(log.entries().size(), Log::kMaxEntries);
+  EXPECT_EQ(log.written(LogLevel::Warning), Log::kMaxEntries + 5);
+  EXPECT_EQ(log.written(LogLevel::Error), 1u);
+  EXPECT_EQ(echoed, Log::kMaxEntries + 6);
+}
+
+}  // namespace
+}  // namespace p2d

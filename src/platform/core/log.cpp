@@ -38,6 +38,11 @@ void Log::write(LogLevel level, std::string_view text, const Object* context,
     if (describe) e.context = describe(context);
   }
   e.frame = frame;
+  ++written_[static_cast<int>(level)];
+  if (entries_.size() >= kMaxEntries) {
+    if (on_write) on_write(e);
+    return;
+  }
   entries_.push_back(std::move(e));
   if (on_write) on_write(entries_.back());
 }
@@ -63,6 +68,7 @@ std::size_t Log::count(std::string_view text) const {
 void Log::clear() {
   entries_.clear();
   once_keys_.clear();
+  for (std::size_t& n : written_) n = 0;
 }
 
 namespace {

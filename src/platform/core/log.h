@@ -30,6 +30,10 @@ struct LogEntry {
 
 class Log {
  public:
+  // Lines kept; later ones are counted (written()) and passed to on_write, not kept, so that a
+  // scene that warns every frame for hours does not fill the memory.
+  static constexpr std::size_t kMaxEntries = 100'000;
+
   void info(std::string_view text, const Object* context = nullptr);
   void warning(std::string_view text, const Object* context = nullptr);
   void error(std::string_view text, const Object* context = nullptr);
@@ -43,6 +47,8 @@ class Log {
   void once(LogLevel level, const Object* context, std::string_view text);
 
   const std::vector<LogEntry>& entries() const { return entries_; }
+  // Lines of this level written so far, kept or not.
+  std::size_t written(LogLevel level) const { return written_[static_cast<int>(level)]; }
   // Entries written since `first` (an index into entries()).
   std::vector<LogEntry> since(std::size_t first) const;
   bool contains(std::string_view text) const;
@@ -57,6 +63,7 @@ class Log {
 
  private:
   std::vector<LogEntry> entries_;
+  std::size_t written_[3] = {0, 0, 0};
   std::unordered_set<std::string> once_keys_;
 };
 
