@@ -70,6 +70,14 @@ void make_large_fixtures(const fs::path& dir) {
     for (int i = 1; i < 1200; ++i) outline << ", [" << i << ", " << (i % 2) * 5 + 1 << "]";
     outline << "]}]}]}";
   }
+  // Files over the 64 MiB that the player reads (sparse: they take no room on the disk).
+  for (const char* name : {"huge.json", "huge.png"}) {
+    std::ofstream(dir / name).put(' ');
+    fs::resize_file(dir / name, std::uintmax_t{65} << 20);
+  }
+  std::ofstream(dir / "huge_image.json")
+      << R"({"format": "puzzle2d-scene", "version": 1, "objects": [{"name": "s", "components": )"
+      << R"([{"type": "SpriteRenderer", "image": "huge.png"}]}]})";
   // A gallery with one scene that does not load and one whose script does not.
   const fs::path gallery = dir / "gallery";
   fs::create_directories(gallery);
@@ -107,6 +115,14 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
       {"run " + kTiny + " --input " + kHostile + "long_drag.input.json", 2,
        "long_drag.input.json:2:65: /events/0/drag/frames: expected a whole number of frames from "
        "0 to 1000000, found 2000000000"},
+      // /dev/zero as a script tried a 34 GB allocation; files beyond 64 MiB are not read.
+      {"run " + kTiny + " --input /dev/zero", 2,
+       "/dev/zero: cannot read the input script: not a regular file"},
+      {"run " + big + "huge.json", 2, "huge.json: cannot read the file: larger than 64 MiB"},
+      {"run " + kTiny + " --input " + big + "huge.json", 2,
+       "huge.json: cannot read the input script: larger than 64 MiB"},
+      {"validate " + big + "huge_image.json", 1,
+       "s: SpriteRenderer image \"huge.png\": larger than 64 MiB"},
       // Nesting overflowed the stack; refused before it is read, at the bracket too deep.
       {"validate " + big + "deep_children.json", 2,
        "deep_children.json:1:3485: /: arrays and objects nest deeper than 256 levels"},
