@@ -304,7 +304,11 @@ class Generator {
       case FieldKind::List: {
         ojson a = ojson::array();
         const std::size_t n = t.count != 0 ? t.count : rng_.below(9);
-        for (std::size_t i = 0; i < n && t.element; ++i) a.push_back(value(*t.element, f));
+        for (std::size_t i = 0; i < n && t.element; ++i) {
+          ojson item = value(*t.element, f);
+          if (item.is_discarded()) return item;
+          a.push_back(std::move(item));
+        }
         return a;
       }
       case FieldKind::Layer:
@@ -315,8 +319,36 @@ class Generator {
         return rng_.uniform(0.2f, 3);
       case FieldKind::UInt64:
         return rng_.next();
+      case FieldKind::Arguments: {
+        ojson args = ojson::object();
+        if (t.parts) {
+          for (const ArgumentPart& part : *t.parts) {
+            ojson v = value(part.type, nullptr);
+            if (v.is_discarded()) return v;
+            args[part.name] = std::move(v);
+          }
+        }
+        return args;
+      }
+      case FieldKind::Curve: {
+        ojson keys = ojson::array();
+        float time = 0;
+        for (std::size_t i = 0, n = rng_.below(5); i < n; ++i) {
+          time += rng_.uniform(0.01f, 2);
+          keys.push_back({time, number(nullptr)});
+        }
+        return keys;
+      }
+      case FieldKind::Texture:
+        return rng_.chance(0.5f) ? ojson(nullptr) : ojson("images/circle.png");
+      case FieldKind::EngineObject:
+        return rng_.chance(0.3f) ? ojson(nullptr) : ojson(objs_[rng_.below(objs_.size())].path);
+      case FieldKind::Event:
+        return rng_.chance(0.5f) ? ojson("go") : ojson("stop");
       default:
-        return nullptr;
+        // Kinds with a structure of their own (a state machine's states and variables, an
+        // action's inputs): left out, so the field keeps its default.
+        return ojson::value_t::discarded;
     }
   }
 
@@ -362,7 +394,10 @@ class Generator {
       if (ops.empty()) continue;
       const OperationInfo* op = ops[rng_.below(ops.size())];
       ojson l = {{"object", o.path}, {"component", c.type}, {"operation", op->name}};
-      if (op->argument && rng_.chance(0.6f)) l["argument"] = value(*op->argument, nullptr);
+      if (op->argument && rng_.chance(0.6f)) {
+        ojson arg = value(*op->argument, nullptr);
+        if (!arg.is_discarded()) l["argument"] = std::move(arg);
+      }
       a.push_back(std::move(l));
     }
     return a;
@@ -377,7 +412,8 @@ class Generator {
       // Hooks of the buttons and active objects are always wired; other fields now and then.
       if (!(hook && !c.random_fields) && !(c.random_fields && rng_.chance(0.5f))) continue;
       if (f->type.kind == FieldKind::Collision || f->type.kind == FieldKind::None) continue;
-      c.fields[f->name] = value(f->type, f);
+      ojson v = value(f->type, f);
+      if (!v.is_discarded()) c.fields[f->name] = std::move(v);
     }
     if (rng_.chance(0.05f)) c.fields["enabled"] = false;
   }

@@ -149,6 +149,9 @@ void run_scene(std::uint64_t seed, long index, long frames, long paint_every,
   SceneLoad loaded = load_scene_text(text, name, assets, app::player_registry());
   if (!loaded) {
     if (loaded.errors.empty()) finding(0, "no scene and no error");
+    if (verbose && !loaded.errors.empty()) {
+      std::fprintf(stderr, "soak: refused: %s\n", loaded.errors.front().to_string().c_str());
+    }
     return;  // refused with a message: nothing more to run
   }
   ++totals.loaded;
