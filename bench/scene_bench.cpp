@@ -70,13 +70,13 @@ void Teardown(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Load)
-    ->Name("Scene/Load")
+    ->Name("SceneFile/Load")
     ->Arg(2000)
     ->Arg(20000)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Teardown)
-    ->Name("Scene/Teardown")
+    ->Name("SceneFile/Teardown")
     ->Arg(2000)
     ->Arg(20000)
     ->Arg(200000)
