@@ -206,6 +206,11 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
       {"validate " + big + "long_outline.json", 2,
        "long_outline.json:1:128: /objects/0/components/0/points: an outline has at most 1000 "
        "points, this one 1200"},
+      // Found by the soak: an "Infinity" angle made an arc of NaN points, saved as nulls that
+      // did not load again.
+      {"validate " + kHostile + "infinite_arc.json", 2,
+       "infinite_arc.json:3:76: /objects/0/components/0/arc_angle: arc_angle must be a finite "
+       "number, not \"Infinity\""},
       // One bad file in the gallery's folder stopped the whole gallery.
       {"demo --scenes " + big + "gallery --out " + big + "out", 2,
        "gallery/broken.json:1:2: /: number 1e400"},

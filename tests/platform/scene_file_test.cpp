@@ -3,6 +3,7 @@
 
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/edge_collider_2d.h"
 #include "platform/physics/hinge_joint_2d.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body_2d.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -244,6 +246,28 @@ TEST(SceneFile, AssetsStayInsideTheScenesFolder) {
     EXPECT_FALSE(err.empty());
   }
   fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace p2d
+
+namespace p2d {
+namespace {
+
+// A value that game code made NaN cannot be written as a number: it is saved as "NaN", which
+// loading refuses where it stands, rather than as a JSON null the loader would call a type error.
+TEST(SceneFile, ANaNIsSavedAsNaNAndRefusedWhereItStands) {
+  Scene s;
+  SceneObject& o = s.create_object("edge");
+  o.add_component<EdgeCollider2D>()->set_points(std::vector<Vec2>{{0, 0}, {std::nanf(""), 1}});
+  const std::string saved = save_scene(s);
+  EXPECT_NE(saved.find("\"NaN\""), std::string::npos) << saved;
+  SceneLoad again = load(saved);
+  ASSERT_EQ(again.errors.size(), 1u);
+  EXPECT_EQ(again.errors[0].path, "/objects/0/components/0/points/1/0");
+  EXPECT_NE(again.errors[0].message.find("\"NaN\" is not a number a scene holds"),
+            std::string::npos)
+      << again.errors[0].message;
 }
 
 }  // namespace
