@@ -3,6 +3,7 @@
 #include "platform/physics/box2d_access.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/circle_collider_2d.h"
+#include "platform/physics/effectors_2d.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body_2d.h"
 #include "platform/scene/scene.h"
@@ -318,6 +319,18 @@ TEST(physics_body, ABodyThatLeavesTheFiniteNumbersIsTakenOutWhereItLastStood) {
   run(s, 5);
   EXPECT_FALSE(ball.taken_out());
   EXPECT_TRUE(is_finite(ball.transform().position()));
+
+  // Found by the soak: a force zone on a body taken out asked Box2D for the zone's box in the
+  // search tree, where a disabled body has none, and Box2D aborted.
+  SceneObject& zone = s.create_object("zone");
+  zone.transform().set_position({-5, 0.5f, 0});
+  auto* zone_body = zone.add_component<RigidBody2D>();
+  zone.add_component<BoxCollider2D>()->set_used_by_effector(true);
+  zone.add_component<ForceZone2D>();
+  run(s, 1);
+  Box2DAccess::body(*zone_body)->SetLinearVelocity(b2Vec2(std::nanf(""), 0));
+  run(s, 5);
+  EXPECT_TRUE(zone_body->taken_out());
 }
 
 }  // namespace

@@ -1034,6 +1034,8 @@ void Physics::apply_force_zones() {
       auto* c = dynamic_cast<Collider2D*>(comp.get());
       if (c == nullptr || !c->is_alive() || !c->used_by_effector()) continue;
       for (const b2Fixture* f : c->fixtures_) {
+        // A zone on a body taken out of the simulation has no place in the search tree.
+        if (!f->GetBody()->IsEnabled()) continue;
         q.zone = f;
         world_->QueryAABB(&q, f->GetAABB(0));
       }
