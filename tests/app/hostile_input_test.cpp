@@ -211,6 +211,11 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
       {"validate " + kHostile + "infinite_arc.json", 2,
        "infinite_arc.json:3:76: /objects/0/components/0/arc_angle: arc_angle must be a finite "
        "number, not \"Infinity\""},
+      // Found by the scene fuzzer: siblings of one name, and references that the editor pass
+      // sets to one of them; bake wrote them as paths that name two objects, and the baked
+      // scene did not load.
+      {"bake " + kHostile + "twin_names.json --out " + big + "baked", 1, "changes, written to"},
+      {"validate " + big + "baked/twin_names.json", 1, "balls/ball 5:SpriteRenderer"},
       // One bad file in the gallery's folder stopped the whole gallery.
       {"demo --scenes " + big + "gallery --out " + big + "out", 2,
        "gallery/broken.json:1:2: /: number 1e400"},

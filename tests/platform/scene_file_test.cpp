@@ -272,3 +272,34 @@ TEST(SceneFile, ANaNIsSavedAsNaNAndRefusedWhereItStands) {
 
 }  // namespace
 }  // namespace p2d
+
+namespace p2d {
+namespace {
+
+// Found by the scene fuzzer: names need not be unique, but a path that names two objects does
+// not load. A reference set by code to one of two siblings of one name (a shape collider finds
+// its polygon collider so) was saved as that path, and the saved scene did not load: such a
+// reference, and a listener aimed so, is saved as none.
+TEST(SceneFile, AReferenceThatNoPathNamesAloneIsSavedAsNone) {
+  Scene s;
+  SceneObject& a = s.create_object("twin");
+  auto* body = a.add_component<RigidBody2D>();
+  s.create_object("twin").add_component<RigidBody2D>();
+  SceneObject& hinge = s.create_object("hinge");
+  hinge.add_component<HingeJoint2D>()->set_connected_body(body);
+  SceneObject& other = s.create_object("other");
+  auto* to_other = other.add_component<RigidBody2D>();
+  SceneObject& second = s.create_object("second");
+  second.add_component<HingeJoint2D>()->set_connected_body(to_other);
+  const std::string saved = save_scene(s);
+  SceneLoad again = load(saved);
+  for (const auto& e : again.errors) ADD_FAILURE() << e.to_string() << "\n" << saved;
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again.scene->find("hinge")->get_component<HingeJoint2D>()->connected_body(), nullptr);
+  // A path that names its object alone is written as before.
+  EXPECT_EQ(again.scene->find("second")->get_component<HingeJoint2D>()->connected_body(),
+            again.scene->find("other")->get_component<RigidBody2D>());
+}
+
+}  // namespace
+}  // namespace p2d

@@ -36,6 +36,23 @@ namespace p2d {
 using nlohmann::json;
 using ojson = nlohmann::ordered_json;
 
+bool path_names_alone(const SceneObject& o, const WriteContext& cx) {
+  if (!o.is_alive() || !o.saved()) return false;
+  if (cx.scene == nullptr) return true;
+  for (const SceneObject* a = &o; a != nullptr; a = a->parent()) {
+    const SceneObject* parent = a->parent();
+    auto [it, added] = cx.names.try_emplace(parent);
+    if (added) {
+      for (const SceneObject* s : parent ? parent->children() : cx.scene->roots()) {
+        if (s->is_alive() && s->saved()) ++it->second[s->name()];
+      }
+    }
+    const auto found = it->second.find(a->name());
+    if (found == it->second.end() || found->second != 1) return false;
+  }
+  return true;
+}
+
 double tidy(float v) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -608,10 +625,10 @@ bool read_object_ref(ReadContext& cx, const json& j, const FieldType&, const std
   out = FieldValue(o);
   return true;
 }
-ojson write_object_ref(const FieldValue& v, const FieldType&, const WriteContext&) {
+ojson write_object_ref(const FieldValue& v, const FieldType&, const WriteContext& cx) {
   // A transient object is not in the file: a reference to it would not load.
   const auto* o = v.get_if<SceneObject*>();
-  return o && *o && (*o)->is_alive() && (*o)->saved() ? ojson((*o)->path()) : ojson(nullptr);
+  return o && *o && path_names_alone(**o, cx) ? ojson((*o)->path()) : ojson(nullptr);
 }
 ojson schema_object_ref(const FieldType&, const Registry&) {
   return {{"type", {"string", "null"}}, {"description", "path of an object from the root"}};
@@ -644,10 +661,11 @@ bool read_component_ref(ReadContext& cx, const json& j, const FieldType& t,
   cx.error(path, in_quotes(j.get<std::string>()) + " has no " + (kind ? kind->name : "component"));
   return false;
 }
-ojson write_component_ref(const FieldValue& v, const FieldType&, const WriteContext&) {
+ojson write_component_ref(const FieldValue& v, const FieldType&, const WriteContext& cx) {
   const auto* c = v.get_if<Component*>();
-  return c && *c && (*c)->is_alive() && (*c)->saved() ? ojson((*c)->object().path())
-                                                      : ojson(nullptr);
+  return c && *c && (*c)->is_alive() && (*c)->saved() && path_names_alone((*c)->object(), cx)
+             ? ojson((*c)->object().path())
+             : ojson(nullptr);
 }
 ojson schema_component_ref(const FieldType& t, const Registry& reg) {
   return {{"type", {"string", "null"}},
@@ -759,7 +777,7 @@ ojson write_hook(const FieldValue& v, const FieldType&, const WriteContext& cx) 
   const auto* listeners = v.get_if<std::vector<HookListenerSpec>>();
   if (listeners == nullptr) return a;
   for (const HookListenerSpec& l : *listeners) {
-    if (!l.target || !l.target->saved()) continue;
+    if (!l.target || !path_names_alone(*l.target, cx)) continue;
     ojson e = {{"object", l.target->path()},
                {"component", l.component_type},
                {"operation", l.operation}};
@@ -1054,11 +1072,11 @@ bool read_engine_object(ReadContext& cx, const json& j, const FieldType&, const 
 }
 ojson write_engine_object(const FieldValue& v, const FieldType&, const WriteContext& cx) {
   if (const auto* o = v.get_if<SceneObject*>()) {
-    return *o && (*o)->is_alive() ? ojson((*o)->path()) : ojson(nullptr);
+    return *o && path_names_alone(**o, cx) ? ojson((*o)->path()) : ojson(nullptr);
   }
   if (const auto* c = v.get_if<Component*>()) {
     const TypeInfo* type = *c && (*c)->is_alive() ? cx.registry.type_of(**c) : nullptr;
-    if (type == nullptr) return nullptr;
+    if (type == nullptr || !path_names_alone((*c)->object(), cx)) return nullptr;
     return {{"object", (*c)->object().path()}, {"component", type->name}};
   }
   return nullptr;

@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace p2d {
@@ -24,10 +25,19 @@ class Registry;
 class Scene;
 
 struct WriteContext {
+  explicit WriteContext(const Registry& r, const Scene* s = nullptr) : registry(r), scene(s) {}
   const Registry& registry;
   // Layers are written by name when the scene names them once; without a scene, by number.
   const Scene* scene = nullptr;
+  // Counts of the saved names under each parent (nullptr: the roots), made as references are
+  // written (see path_names_alone).
+  mutable std::unordered_map<const SceneObject*, std::unordered_map<std::string, int>> names;
 };
+
+// Whether a reference to `o` can be written as its path: `o` is alive and saved, and (with a
+// scene) no saved sibling of it or of an ancestor has the same name, since a path that names two
+// objects does not load. A reference that cannot be written is saved as none.
+bool path_names_alone(const SceneObject& o, const WriteContext& cx);
 
 struct KindCodec {
   FieldKind kind;

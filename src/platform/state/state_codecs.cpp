@@ -519,7 +519,7 @@ bool read_target(ReadContext& cx, const json& j, const FieldType&, const std::st
   return true;
 }
 
-ojson write_target(const FieldValue& v, const FieldType&, const WriteContext&) {
+ojson write_target(const FieldValue& v, const FieldType&, const WriteContext& cx) {
   const auto* data = structured_as<VarRefData>(v);
   if (data == nullptr) return nullptr;
   switch (data->mode) {
@@ -529,7 +529,7 @@ ojson write_target(const FieldValue& v, const FieldType&, const WriteContext&) {
       return {{"var", data->variable}};
     case VarBase::Mode::Literal: {
       const auto* o = data->literal.get_if<SceneObject*>();
-      if (o == nullptr || *o == nullptr || !(*o)->is_alive()) return nullptr;
+      if (o == nullptr || *o == nullptr || !path_names_alone(**o, cx)) return nullptr;
       const std::string p = (*o)->path();
       if (p == "owner") return {{"object", p}};
       return p;
