@@ -679,18 +679,26 @@ void draw_displays(cairo_t* cr, const View& v, const std::vector<const ColliderD
       cairo_set_line_width(cr, kDisplayLineWidth);
       cairo_stroke(cr);
     }
+    // A segment that starts where the one before it ended (the pieces of a chain, a spiral, an
+    // arc's rim) continues the same sub-path: the round join covers what the two round caps
+    // would, and the stroker builds one outline instead of one per segment.
     cairo_new_path(cr);
     for (const Collider2D* c : colliders) {
       physics.collider_shapes(*c, shapes);
+      bool open = false;
+      Point last{};
       for (const ColliderShape& s : shapes) {
         if (s.kind != ColliderShape::Kind::Segment) continue;
         Point a, b;
         if (!project_shown(v, {s.points[0].x, s.points[0].y, s.depth}, a) ||
             !project_shown(v, {s.points[1].x, s.points[1].y, s.depth}, b)) {
+          open = false;
           continue;
         }
-        cairo_move_to(cr, a.x, a.y);
+        if (!open || a.x != last.x || a.y != last.y) cairo_move_to(cr, a.x, a.y);
         cairo_line_to(cr, b.x, b.y);
+        last = b;
+        open = true;
       }
     }
     cairo_set_line_width(cr, filled ? kDisplayBandWidth : kDisplayLineWidth);
