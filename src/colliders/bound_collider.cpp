@@ -99,6 +99,8 @@ void _2D_Bound_Collider::Update_Bound_Collider() {
   const float sy = _transform->local_scale().y;
   const Vec2 size{sp_rend->bounds().size.x / sx, sp_rend->bounds().size.y / sy};
   // A mirrored master gives a negative size for the same box; the physics refuses negative sizes.
+  // A master scaled to 0 on an axis gives 0 / 0: the box refuses a size that is not finite and
+  // keeps its last one.
   b_col_2D->set_size({std::fabs(size.x), std::fabs(size.y)});
   const Vec3 pos = _transform->position();
   b_col_2D->set_offset({sp_rend->bounds().center.x - pos.x, sp_rend->bounds().center.y - pos.y});

@@ -13,6 +13,7 @@
 //   child on layer 0, with one warning.
 // - A mirrored master (a negative scale) gives the fitted size a negative sign, which the physics
 //   would refuse: the box gets the size without the sign, the same box.
+// - A master scaled to 0 on an axis would give a size of 0 / 0: the box keeps its last size.
 // - Editor validation rebuilds `layers` with Update_Layers, so that a saved scene keeps the
 //   names of the layers for picking `selected_layer`.
 #pragma once
