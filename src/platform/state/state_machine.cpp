@@ -241,6 +241,12 @@ void StateMachine::bind() {
   }
 }
 
+void StateMachine::ensure_bound() {
+  // Variables replaced since the last binding (the "variables" field set anew, a variable or an
+  // action added): inputs would still point at the old ones, which are gone.
+  if (!bound_) bind();
+}
+
 void StateMachine::request_passes(bool late_frame, bool fixed_step) {
   late_requested_ |= late_frame;
   fixed_requested_ |= fixed_step;
@@ -366,6 +372,7 @@ void StateMachine::take_transitions() {
       // The exit pass of the state left, while the transition is still pending: an event sent
       // from it is dropped, as during any transition.
       State* left = current_;
+      ensure_bound();
       busy_ = true;
       for (std::size_t i = 0; i < left->actions_.size(); ++i) {
         left->actions_[i]->on_exit();
@@ -400,6 +407,7 @@ void StateMachine::take_transitions() {
 void StateMachine::run_pass(Pass pass) {
   State* s = current_;
   if (s == nullptr || pending_ != nullptr) return;
+  ensure_bound();
   busy_ = true;
   for (std::size_t i = 0; i < s->actions_.size(); ++i) {
     StateAction& a = *s->actions_[i];

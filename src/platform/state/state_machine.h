@@ -19,6 +19,8 @@
 // - loops: at most kMaxTransitionsPerFrame transitions per machine in one frame; the next one is
 //   cut with one warning that names the machine and the states of the loop, and the machine
 //   stays where it is until another event.
+// - bindings: inputs are bound to the variables by name at the start, and again before the next
+//   pass once the variables are set anew or a variable or an action is added.
 // - edits: states, actions, transitions and variables do not change while a pass runs (such
 //   calls are refused with an error); changing the states of a started machine starts it again
 //   from its start state at the next pass.
@@ -162,6 +164,7 @@ class StateMachine final : public Component {
   bool refuse_edit(std::string_view what);
   void clear_definition();
   void bind();
+  void ensure_bound();
   void run_pass(Pass pass);
   void take_transitions();
   State* transition_for(const State& from, std::string_view event) const;

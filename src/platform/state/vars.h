@@ -144,13 +144,17 @@ class AnyVar : public VarBase {
  public:
   AnyVar() { any_kind_ = true; }
   void set_literal(AnyValue v);
-  // The kind of the current value: the literal's or the variable's; None for none.
-  FieldKind kind() const { return is_none() ? FieldKind::None : type_.kind; }
+  // The kind of the current value: the literal's or the variable's; None for none and for a
+  // variable that is not bound (it reads as none).
+  FieldKind kind() const { return reads_none() ? FieldKind::None : type_.kind; }
   // The current value, as an untyped value; none reads as an empty value.
   const Value& value() const;
-  AnyValue get() const { return {is_none() ? FieldType{} : type_, value()}; }
+  AnyValue get() const { return {reads_none() ? FieldType{} : type_, value()}; }
   // Stores a value of the input's kind; false (and nothing stored) for another kind or none.
   bool set(const Value& v) { return write(v); }
+
+ private:
+  bool reads_none() const { return current() == nullptr; }
 };
 
 // An event an action sends to its own machine; an unset event (empty name) does nothing.
