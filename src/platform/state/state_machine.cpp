@@ -133,6 +133,7 @@ void StateMachine::clear_definition() {
   current_ = nullptr;
   pending_ = nullptr;
   pending_event_.clear();
+  frame_states_.clear();
   started_ = false;
   bound_ = false;
 }
@@ -284,6 +285,27 @@ void StateMachine::start() {
   take_transitions();
 }
 
+std::vector<const State*> StateMachine::loop_states() const {
+  // The loop begins where the first state that the frame entered twice was entered first; the
+  // states before it (a lead-in, often the start state) are not part of the loop. Without a
+  // repeat (a chain of distinct states) every state entered is named. The states are named in
+  // the machine's order, so that the same loop cut again gives the same warning.
+  const std::vector<const State*>& entered = frame_states_;
+  auto begin = entered.begin();
+  for (auto k = entered.begin(); k != entered.end(); ++k) {
+    const auto first = std::find(entered.begin(), k, *k);
+    if (first != k) {
+      begin = first;
+      break;
+    }
+  }
+  std::vector<const State*> loop;
+  for (const auto& s : states_) {
+    if (std::find(begin, entered.end(), s.get()) != entered.end()) loop.push_back(s.get());
+  }
+  return loop;
+}
+
 State* StateMachine::transition_for(const State& from, std::string_view event) const {
   const auto find = [&](const std::vector<Transition>& list) -> const Transition* {
     for (const Transition& t : list) {
@@ -358,7 +380,7 @@ void StateMachine::take_transitions() {
     }
     if (frame_transitions_ >= kMaxTransitionsPerFrame) {
       std::string loop;
-      for (const std::string& s : frame_states_) loop += (loop.empty() ? "" : ", ") + in_quotes(s);
+      for (const State* s : loop_states()) loop += (loop.empty() ? "" : ", ") + in_quotes(s->name_);
       const std::string text = display_name() + ": " + std::to_string(kMaxTransitionsPerFrame) +
                                " transitions in one frame; the loop through " + loop +
                                " is cut and the machine stays in " + in_quotes(current_->name_);
@@ -388,9 +410,7 @@ void StateMachine::take_transitions() {
     pending_event_.clear();
     const State* from = current_;
     if (!event.empty()) ++transitions_taken_;
-    if (std::find(frame_states_.begin(), frame_states_.end(), to->name_) == frame_states_.end()) {
-      frame_states_.push_back(to->name_);
-    }
+    frame_states_.push_back(to);
     current_ = to;
     for (const auto& a : to->actions_) a->finished_ = false;
     to->finished_sent_ = false;

@@ -17,8 +17,8 @@
 // - FINISHED: once every action of the current state has finished (at once for a state without
 //   actions), the machine sends it FINISHED, once per entry.
 // - loops: at most kMaxTransitionsPerFrame transitions per machine in one frame; the next one is
-//   cut with one warning that names the machine and the states of the loop, and the machine
-//   stays where it is until another event.
+//   cut with one warning that names the machine and the states of the loop (not those that led
+//   into it), and the machine stays where it is until another event.
 // - bindings: inputs are bound to the variables by name at the start, and again before the next
 //   pass once the variables are set anew or a variable or an action is added.
 // - edits: states, actions, transitions and variables do not change while a pass runs (such
@@ -168,6 +168,8 @@ class StateMachine final : public Component {
   void run_pass(Pass pass);
   void take_transitions();
   State* transition_for(const State& from, std::string_view event) const;
+  // The states of the loop that the transitions of this frame went round, in the machine's order.
+  std::vector<const State*> loop_states() const;
   std::string source_or_name(const StateAction& a) const;
 
   std::string name_;
@@ -188,7 +190,7 @@ class StateMachine final : public Component {
   long transitions_taken_ = 0;
   long count_frame_ = -1;  // the frame whose transitions frame_transitions_ counts
   int frame_transitions_ = 0;
-  std::vector<std::string> frame_states_;  // states entered in that frame, first visits in order
+  std::vector<const State*> frame_states_;  // every entry of that frame, in order
   std::deque<MachineLogEntry> log_;
   long log_written_ = 0;
 };
