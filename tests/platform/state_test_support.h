@@ -77,33 +77,37 @@ class Probe final : public StateAction {
   int passes_ = 0;
 };
 
+inline void register_probe(Registry& reg) {
+  reg.add_action<Probe>("Probe")
+      .field("label", &Probe::label)
+      .describe("name in the record")
+      .field("finishAfter", &Probe::finishAfter)
+      .describe("pass after the entry on which it finishes")
+      .field("late", &Probe::late)
+      .describe("requests the late-frame pass")
+      .field("fixed", &Probe::fixed)
+      .describe("requests the fixed-step pass")
+      .field("onEnter", &Probe::onEnter)
+      .describe("sent on entry")
+      .field("alsoOnEnter", &Probe::alsoOnEnter)
+      .describe("sent on entry after onEnter")
+      .field("onFrame", &Probe::onFrame)
+      .describe("sent in each frame pass")
+      .field("destroyOwner", &Probe::destroyOwner)
+      .describe("destroys the owner on entry")
+      .field("editOnEnter", &Probe::editOnEnter)
+      .describe("adds a state on entry")
+      .field("exits", &Probe::exits)
+      .describe("records the exit pass")
+      .field("onExit", &Probe::onExit)
+      .describe("sent in the exit pass");
+}
+
 inline const Registry& state_test_registry() {
   static const Registry* r = [] {
     auto* reg = new Registry();
     register_engine_types(*reg);
-    reg->add_action<Probe>("Probe")
-        .field("label", &Probe::label)
-        .describe("name in the record")
-        .field("finishAfter", &Probe::finishAfter)
-        .describe("pass after the entry on which it finishes")
-        .field("late", &Probe::late)
-        .describe("requests the late-frame pass")
-        .field("fixed", &Probe::fixed)
-        .describe("requests the fixed-step pass")
-        .field("onEnter", &Probe::onEnter)
-        .describe("sent on entry")
-        .field("alsoOnEnter", &Probe::alsoOnEnter)
-        .describe("sent on entry after onEnter")
-        .field("onFrame", &Probe::onFrame)
-        .describe("sent in each frame pass")
-        .field("destroyOwner", &Probe::destroyOwner)
-        .describe("destroys the owner on entry")
-        .field("editOnEnter", &Probe::editOnEnter)
-        .describe("adds a state on entry")
-        .field("exits", &Probe::exits)
-        .describe("records the exit pass")
-        .field("onExit", &Probe::onExit)
-        .describe("sent in the exit pass");
+    register_probe(*reg);
     reg->finish();
     return reg;
   }();
