@@ -1,36 +1,44 @@
 #include "platform/core/text_file.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <system_error>
 
 namespace p2d {
 
-bool read_text_file(const std::filesystem::path& file, std::string& text, std::string& why) {
+FilePtr open_data_file(const std::filesystem::path& file, std::string& why) {
   namespace fs = std::filesystem;
-  text.clear();
+  FilePtr none(nullptr, &std::fclose);
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   if (ec) {
     why = ec.message();
-    return false;
+    return none;
   }
   if (fs::is_directory(status)) {
     why = std::strerror(EISDIR);
-    return false;
+    return none;
   }
   if (!fs::is_regular_file(status)) {
     why = "not a regular file";
-    return false;
+    return none;
   }
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
-                                                           &std::fclose);
-  if (in == nullptr) {
-    why = std::strerror(errno);
-    return false;
+  const std::uintmax_t bytes = fs::file_size(file, ec);
+  if (!ec && bytes > kMaxTextFileBytes) {
+    why = "larger than " + std::to_string(kMaxTextFileBytes >> 20) + " MiB";
+    return none;
   }
+  FilePtr in(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (in == nullptr) why = std::strerror(errno);
+  return in;
+}
+
+bool read_text_file(const std::filesystem::path& file, std::string& text, std::string& why) {
+  text.clear();
+  const FilePtr in = open_data_file(file, why);
+  if (in == nullptr) return false;
+  // The size is checked again while reading: a file may grow after it was looked at.
   char buffer[1 << 16];
   errno = 0;
   for (;;) {

@@ -4,37 +4,15 @@
 #include "platform/io/scene_file.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace p2d {
 
 bool check_png_file(const std::filesystem::path& file, int& width, int& height, std::string& why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status status = fs::status(file, ec);
-  if (ec) {
-    why = ec.message();
-    return false;
-  }
-  if (!fs::is_regular_file(status)) {
-    why = fs::is_directory(status) ? std::strerror(EISDIR) : "not a regular file";
-    return false;
-  }
-  const std::uintmax_t bytes = fs::file_size(file, ec);
-  if (!ec && bytes > kMaxTextFileBytes) {
-    why = "larger than " + std::to_string(kMaxTextFileBytes >> 20) + " MiB";
-    return false;
-  }
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
-                                                           &std::fclose);
-  if (in == nullptr) {
-    why = std::strerror(errno);
-    return false;
-  }
+  const FilePtr in = open_data_file(file, why);
+  if (in == nullptr) return false;
   // The signature, then the first chunk, which must be IHDR: length, type, width, height.
   std::array<unsigned char, 24> head{};
   const std::size_t n = std::fread(head.data(), 1, head.size(), in.get());
