@@ -8,6 +8,7 @@
 #include "platform/physics/world_shapes.h"
 #include "platform/render/camera.h"
 #include "platform/render/collider_display.h"
+#include "platform/render/frame_plan.h"
 #include "platform/render/gizmos.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
@@ -237,6 +238,7 @@ SurfacePtr tint(cairo_surface_t* original, std::uint32_t rgba) {
 
 struct Painter::Surface {
   SurfacePtr surface;
+  FramePlan plan;  // the last frame's plan, whose storage the next one reuses
 };
 
 struct Painter::Images {
@@ -295,93 +297,18 @@ struct Painter::Images {
   }
 };
 
-// [SECTION] Views: world points to image pixels through one camera
-
 namespace {
-
-struct Point {
-  double x = 0, y = 0;
-};
-
-struct View {
-  const Camera* camera = nullptr;
-  Rect rect;  // viewport in screen pixels from the bottom-left
-  bool orthographic = true;
-  double ortho_ppu = 1;  // screen pixels per world unit (orthographic)
-  double tan_half_fov = 1;
-  Vec3 position;
-  Quat to_local;
-  float near_plane = 0, far_plane = 0;
-  double sx = 1, sy = 1;  // screen pixels to image pixels
-  double screen_h = 0;
-
-  // Image pixel (y down) of a world point; false outside the near and far planes.
-  bool project(Vec3 world, Point& out) const {
-    const Vec3 local = to_local.rotate(world - position);
-    if (!(local.z >= near_plane && local.z <= far_plane)) return false;
-    double x, y;
-    if (orthographic) {
-      x = rect.x + rect.width * 0.5 + local.x * ortho_ppu;
-      y = rect.y + rect.height * 0.5 + local.y * ortho_ppu;
-    } else {
-      const Vec3 s = camera->world_to_screen(world);
-      x = s.x;
-      y = s.y;
-    }
-    out = {x * sx, (screen_h - y) * sy};
-    return std::isfinite(out.x) && std::isfinite(out.y);
-  }
-
-  // Image pixels per world unit at a world point.
-  double pixels_per_unit(Vec3 world) const {
-    double ppu = ortho_ppu;
-    if (!orthographic) {
-      const double distance = to_local.rotate(world - position).z;
-      ppu = distance > 0 ? rect.height / (2 * distance * tan_half_fov) : 0;
-    }
-    return ppu * std::sqrt(sx * sy);
-  }
-
-  // The viewport in image pixels, cut at whole pixels.
-  void pixel_box(double& x0, double& y0, double& x1, double& y1) const {
-    x0 = std::round(rect.x * sx);
-    x1 = std::round((rect.x + rect.width) * sx);
-    y0 = std::round((screen_h - rect.y - rect.height) * sy);
-    y1 = std::round((screen_h - rect.y) * sy);
-  }
-};
-
-bool make_view(const Camera& camera, const Scene& scene, int image_w, int image_h, View& v) {
-  v.camera = &camera;
-  v.rect = camera.pixel_rect();
-  if (!(v.rect.width > 0 && v.rect.height > 0)) return false;
-  v.orthographic = camera.orthographic();
-  v.ortho_ppu = v.rect.height / (2.0 * camera.orthographic_size());
-  v.tan_half_fov = std::tan(camera.field_of_view() * kDegToRad * 0.5);
-  v.position = camera.transform().position();
-  v.to_local = camera.transform().rotation().conjugate();
-  v.near_plane = camera.near_plane();
-  v.far_plane = camera.far_plane();
-  v.screen_h = scene.screen_height();
-  v.sx = static_cast<double>(image_w) / scene.screen_width();
-  v.sy = static_cast<double>(image_h) / scene.screen_height();
-  return true;
-}
-
-bool drawn(const Component& c) {
-  return c.is_alive() && c.enabled() && c.object().active_in_hierarchy();
-}
 
 // [SECTION] Drawing the renderers
 
-void draw_line(cairo_t* cr, const View& v, const LineRenderer& line,
+void draw_line(cairo_t* cr, const CameraView& v, const LineRenderer& line,
                std::vector<Vec3>& points_scratch) {
   std::vector<Vec3>& pts = points_scratch;
   line.world_positions(pts);
   if (pts.size() < 2 || !(line.width() > 0)) return;
   const bool closed = line.loop() && pts.size() >= 3;
   if (closed) pts.push_back(pts.front());
-  std::vector<Point> px(pts.size());
+  std::vector<PixelPoint> px(pts.size());
   double ppu_sum = 0;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     if (!v.project(pts[i], px[i])) return;
@@ -458,11 +385,11 @@ void split_lines(const std::string& text, std::vector<std::string>& out) {
 
 // The text block (its widest line) is centred on the object's position, upright; the lines are
 // aligned left, centred or right inside it. A line is character_size() high.
-void draw_text(cairo_t* cr, const View& v, const TextLabel& label,
+void draw_text(cairo_t* cr, const CameraView& v, const TextLabel& label,
                std::vector<std::string>& lines) {
   if (label.text().empty()) return;
   const Vec3 pos = label.transform().position();
-  Point p;
+  PixelPoint p;
   if (!v.project(pos, p)) return;
   const double line_h = label.character_size() * v.pixels_per_unit(pos);
   if (!(line_h >= 0.5 && line_h <= 8192)) return;
@@ -500,10 +427,11 @@ void draw_text(cairo_t* cr, const View& v, const TextLabel& label,
 }
 
 // `image` is the sprite's image already tinted, or nullptr for a plain rectangle.
-void draw_sprite(cairo_t* cr, const View& v, const SpriteRenderer& sprite, cairo_surface_t* image) {
+void draw_sprite(cairo_t* cr, const CameraView& v, const SpriteRenderer& sprite,
+                 cairo_surface_t* image) {
   const Vec2 h = sprite.size() * 0.5f;
   const Transform& t = sprite.transform();
-  Point tl, tr, br, bl;
+  PixelPoint tl, tr, br, bl;
   if (!v.project(t.transform_point({-h.x, h.y, 0}), tl) ||
       !v.project(t.transform_point({h.x, h.y, 0}), tr) ||
       !v.project(t.transform_point({h.x, -h.y, 0}), br) ||
@@ -539,9 +467,10 @@ void draw_sprite(cairo_t* cr, const View& v, const SpriteRenderer& sprite, cairo
 
 // [SECTION] Overlays
 
-void stroke_polyline(cairo_t* cr, const View& v, const Vec3* pts, std::size_t n, bool closed) {
+void stroke_polyline(cairo_t* cr, const CameraView& v, const Vec3* pts, std::size_t n,
+                     bool closed) {
   if (n < 2) return;
-  Point p;
+  PixelPoint p;
   for (std::size_t i = 0; i < n; ++i) {
     if (!v.project(pts[i], p)) {
       cairo_new_path(cr);
@@ -557,7 +486,7 @@ void stroke_polyline(cairo_t* cr, const View& v, const Vec3* pts, std::size_t n,
   cairo_stroke(cr);
 }
 
-void stroke_circle(cairo_t* cr, const View& v, Vec3 centre, float radius) {
+void stroke_circle(cairo_t* cr, const CameraView& v, Vec3 centre, float radius) {
   Vec3 pts[kCircleSegments];
   for (int i = 0; i < kCircleSegments; ++i) {
     const float a = 2 * kPi * static_cast<float>(i) / kCircleSegments;
@@ -566,7 +495,7 @@ void stroke_circle(cairo_t* cr, const View& v, Vec3 centre, float radius) {
   stroke_polyline(cr, v, pts, kCircleSegments, true);
 }
 
-void draw_gizmos(cairo_t* cr, const View& v, const std::vector<GizmoShape>& shapes) {
+void draw_gizmos(cairo_t* cr, const CameraView& v, const std::vector<GizmoShape>& shapes) {
   for (const GizmoShape& g : shapes) {
     set_color(cr, g.color);
     if (g.kind == GizmoShape::Kind::Line) {
@@ -583,7 +512,7 @@ Vec3 at_depth(Vec2 p, float z) { return {p.x, p.y, z}; }
 // The point moved along the view's axis to the nearest depth the camera shows, when it lies
 // outside the near and far planes: a collider on the camera's own object (a frame along its view)
 // lies at the camera, and the physics has no depth of its own.
-Vec3 into_view(const View& v, Vec3 world) {
+Vec3 into_view(const CameraView& v, Vec3 world) {
   Vec3 local = v.to_local.rotate(world - v.position);
   if (local.z >= v.near_plane && local.z <= v.far_plane) return world;
   const float margin = (v.far_plane - v.near_plane) * 1e-4f;
@@ -591,7 +520,7 @@ Vec3 into_view(const View& v, Vec3 world) {
   return v.position + v.to_local.conjugate().rotate(local);
 }
 
-void draw_colliders(cairo_t* cr, const View& v, const std::vector<ColliderShape>& shapes) {
+void draw_colliders(cairo_t* cr, const CameraView& v, const std::vector<ColliderShape>& shapes) {
   Vec3 pts[8];
   for (const ColliderShape& s : shapes) {
     Color color = s.trigger ? Color{1.0f, 0.85f, 0.2f, 1} : Color{0.3f, 1.0f, 0.45f, 1};
@@ -621,14 +550,14 @@ void draw_colliders(cairo_t* cr, const View& v, const std::vector<ColliderShape>
 
 // A display's point: at its collider's depth, or at the nearest depth the camera shows when that
 // lies outside its near and far planes (a frame on the camera's own object lies at the camera).
-bool project_shown(const View& v, Vec3 world, Point& out) {
+bool project_shown(const CameraView& v, Vec3 world, PixelPoint& out) {
   return v.project(into_view(v, world), out);
 }
 
 // Adds a closed sub-path through the points; false (and nothing added) when one of them cannot
 // be projected.
-bool add_polygon_path(cairo_t* cr, const View& v, const Vec3* pts, int n) {
-  Point p[kCircleSegments];
+bool add_polygon_path(cairo_t* cr, const CameraView& v, const Vec3* pts, int n) {
+  PixelPoint p[kCircleSegments];
   for (int i = 0; i < n; ++i) {
     if (!project_shown(v, pts[i], p[i])) return false;
   }
@@ -642,9 +571,9 @@ bool add_polygon_path(cairo_t* cr, const View& v, const Vec3* pts, int n) {
 // circles filled (or outlined), edges as bands (or lines), all of one display in one fill and one
 // stroke, so that the pieces of a split polygon or a chain of segments do not darken where they
 // overlap.
-void draw_displays(cairo_t* cr, const View& v, const std::vector<const ColliderDisplay*>& displays,
-                   const Physics& physics, std::vector<const Collider2D*>& colliders,
-                   std::vector<ColliderShape>& shapes) {
+void draw_displays(cairo_t* cr, const CameraView& v,
+                   const std::vector<const ColliderDisplay*>& displays, const Physics& physics,
+                   std::vector<const Collider2D*>& colliders, std::vector<ColliderShape>& shapes) {
   Vec3 pts[kCircleSegments];
   for (const ColliderDisplay* d : displays) {
     if (!d->display_shown()) continue;
@@ -686,10 +615,10 @@ void draw_displays(cairo_t* cr, const View& v, const std::vector<const ColliderD
     for (const Collider2D* c : colliders) {
       physics.collider_shapes(*c, shapes);
       bool open = false;
-      Point last{};
+      PixelPoint last{};
       for (const ColliderShape& s : shapes) {
         if (s.kind != ColliderShape::Kind::Segment) continue;
-        Point a, b;
+        PixelPoint a, b;
         if (!project_shown(v, {s.points[0].x, s.points[0].y, s.depth}, a) ||
             !project_shown(v, {s.points[1].x, s.points[1].y, s.depth}, b)) {
           open = false;
@@ -708,21 +637,21 @@ void draw_displays(cairo_t* cr, const View& v, const std::vector<const ColliderD
 }
 
 // 3D box colliders are data only (the physics is 2D): their x-y faces in a colour of their own.
-void draw_box_colliders(cairo_t* cr, const View& v, const Scene& scene) {
+void draw_box_colliders(cairo_t* cr, const CameraView& v, const Scene& scene) {
   cairo_set_source_rgba(cr, 0.35, 0.75, 1.0, 1);
   Vec3 corners[4];
   for (const Component* c : scene.components()) {
     const auto* box = dynamic_cast<const BoxCollider*>(c);
-    if (box == nullptr || !drawn(*box)) continue;
+    if (box == nullptr || !is_drawn(*box)) continue;
     box->world_outline(corners);
     stroke_polyline(cr, v, corners, 4, true);
   }
 }
 
-void draw_contacts(cairo_t* cr, const View& v, const std::vector<ContactMark>& contacts) {
+void draw_contacts(cairo_t* cr, const CameraView& v, const std::vector<ContactMark>& contacts) {
   cairo_set_source_rgba(cr, 1.0, 0.25, 0.2, 1);
   for (const ContactMark& c : contacts) {
-    Point p;
+    PixelPoint p;
     if (!v.project(at_depth(c.point, 0), p)) continue;
     cairo_new_sub_path(cr);
     cairo_arc(cr, p.x, p.y, kContactDotRadius, 0, 2 * std::numbers::pi);
@@ -819,86 +748,46 @@ void Painter::paint(Scene& scene, const PaintOptions& options) {
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 
-  std::vector<View> views;
-  if (scene.screen_width() > 0 && scene.screen_height() > 0) {
-    std::vector<const Camera*> cameras;
-    for (const Component* c : scene.components()) {
-      if (!drawn(*c)) continue;
-      if (const auto* cam = dynamic_cast<const Camera*>(c)) cameras.push_back(cam);
-    }
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
-    for (const Camera* cam : cameras) {
-      View v;
-      if (make_view(*cam, scene, width_, height_, v)) views.push_back(v);
-    }
-  }
-
-  struct Item {
-    const SortedRenderer* renderer;
-    int layer;
-    int order;
-  };
-  std::vector<Item> items;
-  for (const Component* c : scene.components()) {
-    if (!drawn(*c)) continue;
-    if (const auto* r = dynamic_cast<const SortedRenderer*>(c)) {
-      items.push_back({r, r->sorting_layer_value(), r->sorting_order()});
-    }
-  }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
-  });
-
+  // The gizmo call point runs first, so that the plan sees the scene as the frame draws it.
   if (options.gizmos) scene.draw_gizmos();
+  FramePlan& plan = surface_->plan;
+  plan_frame(scene, width_, height_, plan);
+  const std::vector<CameraView>& views = plan.views;
 
-  std::vector<const ColliderDisplay*> displays;
-  for (const Component* c : scene.components()) {
-    if (!drawn(*c)) continue;
-    if (const auto* d = dynamic_cast<const ColliderDisplay*>(c)) displays.push_back(d);
-  }
   std::vector<const Collider2D*> shown;
   std::vector<ColliderShape> display_shapes;
-
   std::vector<Vec3> points;
   std::vector<std::string> lines;
-  const auto clip_to = [cr](const View& v) {
+  const auto clip_to = [cr](const CameraView& v) {
     double x0, y0, x1, y1;
     v.pixel_box(x0, y0, x1, y1);
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     cairo_clip(cr);
   };
-  for (const View& v : views) {
+  for (const CameraView& v : views) {
     cairo_save(cr);
     clip_to(v);
     set_color(cr, scene.background());
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    for (const Item& item : items) {
-      if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(item.renderer)) {
+    for (const SortedRenderer* r : plan.renderers) {
+      if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(r)) {
         cairo_surface_t* image = sprite->image().empty() ? nullptr : images_->get(scene, *sprite);
         draw_sprite(cr, v, *sprite, image);
-      } else if (const auto* line = dynamic_cast<const LineRenderer*>(item.renderer)) {
+      } else if (const auto* line = dynamic_cast<const LineRenderer*>(r)) {
         draw_line(cr, v, *line, points);
-      } else if (const auto* label = dynamic_cast<const TextLabel*>(item.renderer)) {
+      } else if (const auto* label = dynamic_cast<const TextLabel*>(r)) {
         draw_text(cr, v, *label, lines);
       }
     }
-    draw_displays(cr, v, displays, scene.physics(), shown, display_shapes);
+    draw_displays(cr, v, plan.displays, scene.physics(), shown, display_shapes);
     cairo_restore(cr);
   }
 
   // Buttons after every camera, in screen space and creation order, under the debug overlays.
-  if (scene.screen_width() > 0 && scene.screen_height() > 0) {
-    const double sx = static_cast<double>(width_) / scene.screen_width();
-    const double sy = static_cast<double>(height_) / scene.screen_height();
-    for (const Component* c : scene.components()) {
-      if (!drawn(*c)) continue;
-      if (const auto* button = dynamic_cast<const UIButton*>(c)) {
-        draw_button(cr, *button, sx, sy, scene.screen_height());
-      }
-    }
+  for (const UIButton* button : plan.buttons) {
+    draw_button(cr, *button, plan.screen_to_image_x, plan.screen_to_image_y, plan.screen_height);
   }
 
   if (options.gizmos || options.colliders || options.contacts) {
@@ -906,7 +795,7 @@ void Painter::paint(Scene& scene, const PaintOptions& options) {
     std::vector<ContactMark> contacts;
     if (options.colliders) scene.physics().collider_shapes(shapes);
     if (options.contacts) scene.physics().contact_marks(contacts);
-    for (const View& v : views) {
+    for (const CameraView& v : views) {
       cairo_save(cr);
       clip_to(v);
       cairo_set_line_width(cr, kOverlayLineWidth);

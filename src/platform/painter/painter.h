@@ -2,7 +2,8 @@
 // collider outlines, contact points) into pixels. It draws with Cairo, which stays inside the
 // painter's own files: this header does not include it, so the core never depends on it.
 //
-// [SECTION] What a paint draws, in order
+// [SECTION] What a paint draws, in order (the order and the projection are the frame's plan,
+// render/frame_plan.h, which other drawing back ends share)
 //   1. the whole image in the scene's background colour;
 //   2. for each camera (enabled, on an active object), in increasing depth: its viewport filled
 //      with the background colour again, then, clipped to the viewport, every sprite, line and
