@@ -36,7 +36,7 @@ function(matches_any path out)
 endfunction()
 
 set(globs)
-foreach(dir src tests bench fuzz)
+foreach(dir src tests bench fuzz soak)
   foreach(ext h hh hpp hxx inl ipp c cc cpp cxx)
     list(APPEND globs "${ROOT}/${dir}/*.${ext}")
   endforeach()

@@ -1,8 +1,8 @@
 #include "actions/array_list_contains_count.h"
 
 #include "platform/physics/surface_material.h"
-#include "platform/render/texture.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/texture.h"
 #include "platform/state/value.h"
 
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "actions/set_box_collider_size.h"
 
 #include "actions/var_helpers.h"
-#include "platform/io/read_context.h"
+#include "platform/core/text.h"
 #include "platform/physics/box_collider.h"
 #include "platform/scene/scene_object.h"
 

@@ -1,8 +1,10 @@
 #include "app/tools.h"
 
 #include "app/input_script.h"
+#include "platform/core/text.h"
 #include "platform/core/text_file.h"
 #include "platform/io/scene_file.h"
+#include "platform/io/state_codecs.h"
 #include "platform/io/value_codecs.h"
 #include "platform/state/action_type.h"
 #include "platform/state/state_data.h"
@@ -204,7 +206,8 @@ void describe(const TypeInfo& t, const Registry& reg, std::ostream& out) {
     if (!o.is_public) continue;
     if (!any_op) out << "  operations:\n";
     any_op = true;
-    out << "    " << o.name << "(" << (o.argument ? codec_of(o.argument->kind).text(*o.argument, reg) : "") << ")\n";
+    out << "    " << o.name << "("
+        << (o.argument ? codec_of(o.argument->kind).text(*o.argument, reg) : "") << ")\n";
   }
 }
 

@@ -1,7 +1,7 @@
 #include "drag/drag_manager.h"
 
 #include "platform/physics/collider_2d.h"
-#include "platform/render/gizmos.h"
+#include "platform/scene/gizmos.h"
 #include "platform/scene/scene.h"
 
 #include <string>

@@ -28,8 +28,8 @@
 
 #include "platform/core/math.h"
 #include "platform/physics/physics.h"
-#include "platform/render/gizmos.h"
 #include "platform/scene/component.h"
+#include "platform/scene/gizmos.h"
 #include "rays/rays_types.h"
 
 #include <string>

@@ -35,9 +35,9 @@
 
 #include "platform/core/math.h"
 #include "platform/physics/physics.h"
-#include "platform/render/gizmos.h"
 #include "platform/render/line_renderer.h"
 #include "platform/scene/component.h"
+#include "platform/scene/gizmos.h"
 #include "platform/scene/scene_object.h"
 #include "rays/active_object.h"
 #include "rays/rays_types.h"

@@ -1,7 +1,7 @@
 #include "throw/line_trajectory.h"
 
 #include "platform/physics/physics.h"
-#include "platform/render/gizmos.h"
+#include "platform/scene/gizmos.h"
 #include "platform/scene/scene.h"
 
 #include <algorithm>

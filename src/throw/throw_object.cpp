@@ -1,6 +1,6 @@
 #include "throw/throw_object.h"
 
-#include "platform/render/gizmos.h"
+#include "platform/scene/gizmos.h"
 #include "platform/scene/scene.h"
 
 #include <cmath>

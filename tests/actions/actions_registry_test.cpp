@@ -5,6 +5,7 @@
 
 #include "actions/game_object_shake_2d.h"
 #include "app/registry.h"
+#include "platform/io/state_codecs.h"
 #include "platform/state/action_type.h"
 
 #include <gtest/gtest.h>

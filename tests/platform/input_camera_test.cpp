@@ -1,8 +1,8 @@
 // Input, camera conversions, drawing data and sorting layers.
 #include "platform/render/camera.h"
-#include "platform/render/gizmos.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/scene/gizmos.h"
 #include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,10 @@
 #include "state_test_support.h"
 
 #include "platform/io/scene_file.h"
+#include "platform/io/state_codecs.h"
 #include "platform/render/text_label.h"
-#include "platform/render/texture.h"
 #include "platform/render/ui_button.h"
+#include "platform/scene/texture.h"
 #include "platform/state/value.h"
 
 #include <gtest/gtest.h>

@@ -6,11 +6,12 @@
 #include "state_test_support.h"
 
 #include "platform/io/scene_file.h"
+#include "platform/io/state_codecs.h"
 #include "platform/physics/surface_material.h"
 #include "platform/render/text_label.h"
-#include "platform/render/texture.h"
 #include "platform/render/ui_button.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/texture.h"
 #include "platform/state/action_type.h"
 #include "platform/state/standard_actions.h"
 #include "platform/state/state_data.h"

@@ -91,24 +91,4 @@ const char* json_type_name(const json& j) {
   }
 }
 
-std::string in_quotes(std::string_view s) { return "'" + std::string(s) + "'"; }
-
-std::string did_you_mean(std::string_view name, const std::vector<std::string>& options) {
-  // Suggestions are for the slips of a person: long names, and lists too long to compare with
-  // each one, get none (each comparison costs the product of the two lengths).
-  constexpr std::size_t kLongest = 64, kMostOptions = 1000;
-  if (name.size() > kLongest || options.size() > kMostOptions) return {};
-  std::string best;
-  std::size_t best_d = std::max<std::size_t>(3, name.size() / 2) + 1;
-  for (const auto& o : options) {
-    if (o.size() > kLongest) continue;
-    const std::size_t d = edit_distance(name, o);
-    if (d < best_d) {
-      best_d = d;
-      best = o;
-    }
-  }
-  return best.empty() ? std::string() : " (did you mean " + in_quotes(best) + "?)";
-}
-
 }  // namespace p2d

@@ -3,6 +3,7 @@
 // materials, and the registry's types). The value codecs and the loader share it.
 #pragma once
 
+#include "platform/core/text.h"
 #include "platform/io/json_positions.h"
 #include "platform/io/scene_file.h"
 
@@ -75,8 +76,5 @@ class ReadContext {
 
 // "a boolean", "an array"... for messages.
 const char* json_type_name(const nlohmann::json& j);
-std::string in_quotes(std::string_view s);
-// " (did you mean 'x'?)" with the nearest of `options`, or "" when none is near.
-std::string did_you_mean(std::string_view name, const std::vector<std::string>& options);
 
 }  // namespace p2d

@@ -4,6 +4,7 @@
 // each with the file, line, column and JSON path. docs/scene-format.md describes the format.
 #pragma once
 
+#include "platform/core/asset_path.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene.h"
 
@@ -67,10 +68,5 @@ nlohmann::ordered_json field_to_json(const FieldValue& value, const FieldType& t
 // The scene as scene-file text. Fields equal to their defaults are left out, so that load, save,
 // load gives the same scene.
 std::string save_scene(const Scene& scene);
-
-// Resolves `relative` inside `folder` for reading an asset. Refuses absolute paths and paths that
-// leave the folder (through "..", or through a link that points outside).
-bool resolve_asset_path(const std::filesystem::path& folder, const std::string& relative,
-                        std::filesystem::path& out, std::string& error);
 
 }  // namespace p2d

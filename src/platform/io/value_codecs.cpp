@@ -12,16 +12,16 @@
 //   Hooks and lists - hook listeners, lists, the arguments of an operation that takes several
 //   Curves          - keyframes of a curve
 //   Engine objects  - textures, any engine object
-//   State machines  - their kinds' codecs live in platform/state/state_codecs.cpp
+//   State machines  - their kinds' codecs live in io/state_codecs.cpp
 //   Table           - the codec of every kind
 //   Fields          - a field's value and schema, value equality
 #include "platform/io/value_codecs.h"
 
+#include "platform/io/state_codecs.h"
 #include "platform/physics/surface_material.h"
-#include "platform/render/texture.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene.h"
-#include "platform/state/state_codecs.h"
+#include "platform/scene/texture.h"
 
 #include <algorithm>
 #include <array>
@@ -93,8 +93,9 @@ bool read_number(ReadContext& cx, const json& j, const std::string& path, float&
       return true;
     }
     if (s == "NaN") {
-      cx.error(path, "\"NaN\" is not a number a scene holds: the value was not a number when the "
-                     "scene was saved");
+      cx.error(path,
+               "\"NaN\" is not a number a scene holds: the value was not a number when the "
+               "scene was saved");
       return false;
     }
   }
@@ -158,9 +159,9 @@ ojson numbers_schema(int min_n, int max_n, const char* description) {
 
 bool read_layer_number(ReadContext& cx, const json& j, const std::string& path, int& out) {
   if (j.is_number_integer()) {
-    const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= 31
-                                             : j.get<std::int64_t>() >= 0 &&
-                                                   j.get<std::int64_t>() <= 31;
+    const bool fits = j.is_number_unsigned()
+                          ? j.get<std::uint64_t>() <= 31
+                          : j.get<std::int64_t>() >= 0 && j.get<std::int64_t>() <= 31;
     const auto v = j.get<std::int64_t>();
     if (!fits) {
       cx.error(path, "layer " + j.dump() + " is outside 0 to 31");
@@ -208,11 +209,11 @@ ojson schema_bool(const FieldType&, const Registry&) { return {{"type", "boolean
 bool read_int(ReadContext& cx, const json& j, const FieldType&, const std::string& path,
               FieldValue& out) {
   if (!j.is_number_integer()) return expected(cx, path, "an integer", j);
-  const bool fits = j.is_number_unsigned()
-                        ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(
-                                                        std::numeric_limits<int>::max())
-                        : j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                              j.get<std::int64_t>() <= std::numeric_limits<int>::max();
+  const bool fits =
+      j.is_number_unsigned()
+          ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+          : j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                j.get<std::int64_t>() <= std::numeric_limits<int>::max();
   if (!fits) {
     cx.error(path, "integer " + j.dump() + " does not fit in 32 bits");
     return false;
@@ -445,9 +446,9 @@ ojson schema_layer(const FieldType&, const Registry&) { return layer_schema(); }
 bool read_layer_mask(ReadContext& cx, const json& j, const FieldType&, const std::string& path,
                      FieldValue& out) {
   if (j.is_number_integer()) {
-    const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= 0xFFFFFFFFull
-                                             : j.get<std::int64_t>() >= 0 &&
-                                                   j.get<std::int64_t>() <= 0xFFFFFFFFll;
+    const bool fits = j.is_number_unsigned()
+                          ? j.get<std::uint64_t>() <= 0xFFFFFFFFull
+                          : j.get<std::int64_t>() >= 0 && j.get<std::int64_t>() <= 0xFFFFFFFFll;
     if (!fits) {
       cx.error(path, "a layer mask is 0 to 4294967295 (bit n for layer n)");
       return false;
@@ -456,8 +457,7 @@ bool read_layer_mask(ReadContext& cx, const json& j, const FieldType&, const std
     return true;
   }
   if (!j.is_array()) {
-    return expected(cx, path,
-                    "a layer mask: an integer, or a list of layer numbers and names", j);
+    return expected(cx, path, "a layer mask: an integer, or a list of layer numbers and names", j);
   }
   LayerMask m;
   bool ok = true;
@@ -633,17 +633,15 @@ ojson write_object_ref(const FieldValue& v, const FieldType&, const WriteContext
 ojson schema_object_ref(const FieldType&, const Registry&) {
   return {{"type", {"string", "null"}}, {"description", "path of an object from the root"}};
 }
-std::string text_object_ref(const FieldType&, const Registry&) {
-  return "object reference (path)";
-}
+std::string text_object_ref(const FieldType&, const Registry&) { return "object reference (path)"; }
 
 std::string component_name(const FieldType& t, const Registry& reg) {
   const std::string n = t.component_type ? reg.name_of(*t.component_type) : "";
   return n.empty() ? std::string("component") : n;
 }
 
-bool read_component_ref(ReadContext& cx, const json& j, const FieldType& t,
-                        const std::string& path, FieldValue& out) {
+bool read_component_ref(ReadContext& cx, const json& j, const FieldType& t, const std::string& path,
+                        FieldValue& out) {
   if (j.is_null()) {
     out = FieldValue();
     return true;
@@ -680,7 +678,7 @@ std::string text_component_ref(const FieldType& t, const Registry& reg) {
 // One listener {"object", "component", "operation"[, "argument"]}, checked against the registry
 // and the scene's objects.
 bool read_listener(ReadContext& cx, const json& l, const std::string& lp,
-                   std::vector<HookListenerSpec>& listeners) {
+                   std::vector<HookListenerDesc>& listeners) {
   if (!l.is_object()) {
     cx.error(lp, std::string("expected a listener {\"object\", \"component\", \"operation\"}, "
                              "found ") +
@@ -723,8 +721,8 @@ bool read_listener(ReadContext& cx, const json& l, const std::string& lp,
     for (const auto& o : type->operations) {
       if (o.is_public) names.push_back(o.name);
     }
-    cx.error(lp + "/operation", type->name + " has no operation " + in_quotes(op_name) +
-                                    did_you_mean(op_name, names));
+    cx.error(lp + "/operation",
+             type->name + " has no operation " + in_quotes(op_name) + did_you_mean(op_name, names));
     return false;
   }
   // A private operation is the component's own business: designers wire public ones.
@@ -740,7 +738,7 @@ bool read_listener(ReadContext& cx, const json& l, const std::string& lp,
     cx.error(lp + "/object", in_quotes(target->path()) + " has no " + type->name);
     return false;
   }
-  HookListenerSpec listener;
+  HookListenerDesc listener;
   listener.target.reset(target);
   listener.component_type = type->name;
   listener.operation = info->name;
@@ -764,7 +762,7 @@ bool read_listener(ReadContext& cx, const json& l, const std::string& lp,
 bool read_hook(ReadContext& cx, const json& j, const FieldType&, const std::string& path,
                FieldValue& out) {
   if (!j.is_array()) return expected(cx, path, "a list of listeners", j);
-  std::vector<HookListenerSpec> listeners;
+  std::vector<HookListenerDesc> listeners;
   bool ok = true;
   for (std::size_t i = 0; i < j.size(); ++i) {
     ok &= read_listener(cx, j[i], path + "/" + std::to_string(i), listeners);
@@ -774,13 +772,12 @@ bool read_hook(ReadContext& cx, const json& j, const FieldType&, const std::stri
 }
 ojson write_hook(const FieldValue& v, const FieldType&, const WriteContext& cx) {
   ojson a = ojson::array();
-  const auto* listeners = v.get_if<std::vector<HookListenerSpec>>();
+  const auto* listeners = v.get_if<std::vector<HookListenerDesc>>();
   if (listeners == nullptr) return a;
-  for (const HookListenerSpec& l : *listeners) {
+  for (const HookListenerDesc& l : *listeners) {
     if (!l.target || !path_names_alone(*l.target, cx)) continue;
-    ojson e = {{"object", l.target->path()},
-               {"component", l.component_type},
-               {"operation", l.operation}};
+    ojson e = {
+        {"object", l.target->path()}, {"component", l.component_type}, {"operation", l.operation}};
     if (l.has_argument) {
       const TypeInfo* type = cx.registry.find(l.component_type);
       const OperationInfo* op = type ? cx.registry.find_operation(*type, l.operation) : nullptr;
@@ -824,9 +821,9 @@ ojson write_list(const FieldValue& v, const FieldType& t, const WriteContext& cx
   return a;
 }
 ojson schema_list(const FieldType& t, const Registry& reg) {
-  ojson s = {{"type", "array"},
-             {"items", t.element ? codec_of(t.element->kind).schema(*t.element, reg)
-                                 : ojson::object()}};
+  ojson s = {
+      {"type", "array"},
+      {"items", t.element ? codec_of(t.element->kind).schema(*t.element, reg) : ojson::object()}};
   if (t.count != 0) {
     s["minItems"] = t.count;
     s["maxItems"] = t.count;
@@ -1209,8 +1206,8 @@ bool all_finite(ReadContext& cx, const FieldDesc& f, const FieldValue& v, const 
   }
   const float* x = v.get_if<float>();
   if (x == nullptr || std::isfinite(*x)) return true;
-  cx.error(path, f.name + " must be a finite number, not " +
-                     (*x > 0 ? "\"Infinity\"" : "\"-Infinity\""));
+  cx.error(path,
+           f.name + " must be a finite number, not " + (*x > 0 ? "\"Infinity\"" : "\"-Infinity\""));
   return false;
 }
 
@@ -1271,41 +1268,6 @@ ojson field_schema(const FieldDesc& field, const ojson* default_value, const Reg
   if (field.max_allowed) limited["maximum"] = tidy(*field.max_allowed);
   if (field.range) s["x-editor-range"] = {tidy(field.range->min), tidy(field.range->max)};
   return s;
-}
-
-bool same_value(const FieldValue& a, const FieldValue& b);
-
-namespace {
-
-bool same_listener(const HookListenerSpec& a, const HookListenerSpec& b) {
-  if (a.target.get() != b.target.get() || a.component_type != b.component_type ||
-      a.operation != b.operation || a.has_argument != b.has_argument) {
-    return false;
-  }
-  return !a.has_argument || same_value(*a.argument, *b.argument);
-}
-
-}  // namespace
-
-bool same_value(const FieldValue& a, const FieldValue& b) {
-  if (a.v.index() != b.v.index()) return false;
-  return std::visit(
-      [&](const auto& x) -> bool {
-        using T = std::decay_t<decltype(x)>;
-        const T& y = std::get<T>(b.v);
-        if constexpr (std::is_same_v<T, std::vector<HookListenerSpec>>) {
-          return std::equal(x.begin(), x.end(), y.begin(), y.end(), same_listener);
-        } else if constexpr (std::is_same_v<T, std::vector<FieldValue>>) {
-          return std::equal(x.begin(), x.end(), y.begin(), y.end(), same_value);
-        } else if constexpr (std::is_same_v<T, std::monostate>) {
-          return true;
-        } else if constexpr (std::is_same_v<T, std::shared_ptr<const StructuredValue>>) {
-          return x && y ? x->equals(*y) : x == y;
-        } else {
-          return x == y;
-        }
-      },
-      a.v);
 }
 
 }  // namespace p2d

@@ -65,10 +65,9 @@ bool read_field(ReadContext& cx, const FieldDesc& field, const nlohmann::json& j
                 const std::string& path, FieldValue& out);
 // The field's schema: its kind's, with its description (the tooltip, the editor range as a hint,
 // the unit), its default and the limits that loading enforces.
-nlohmann::ordered_json field_schema(const FieldDesc& field, const nlohmann::ordered_json* default_value,
+nlohmann::ordered_json field_schema(const FieldDesc& field,
+                                    const nlohmann::ordered_json* default_value,
                                     const Registry& registry);
-// Whether two values are the same (the writer leaves out fields equal to their defaults).
-bool same_value(const FieldValue& a, const FieldValue& b);
 
 // How a field list reports a key that it does not have: "unknown setting 'x'",
 // "unknown field 'x' of Camera".
@@ -102,10 +101,10 @@ void read_fields(ReadContext& cx, const nlohmann::json& j, const std::string& pa
       for (const FieldOf<Target>* fi : fields) {
         if (fi->stored) known.push_back(fi->name);
       }
-      cx.error(kp,
-               names.unknown_prefix + in_quotes(key) + names.unknown_suffix +
-                   did_you_mean(key, known),
-               true);
+      cx.error(
+          kp,
+          names.unknown_prefix + in_quotes(key) + names.unknown_suffix + did_you_mean(key, known),
+          true);
       continue;
     }
     if (!f->stored || !f->set) {
@@ -114,7 +113,8 @@ void read_fields(ReadContext& cx, const nlohmann::json& j, const std::string& pa
     }
     FieldValue v;
     if (!read_field(cx, *f, value, kp, v)) continue;
-    if (!f->set(target, v)) cx.error(kp, "cannot set " + names.owner + key + " from " + value.dump());
+    if (!f->set(target, v))
+      cx.error(kp, "cannot set " + names.owner + key + " from " + value.dump());
   }
   cx.record = outer;
   cx.record_path = std::move(outer_path);

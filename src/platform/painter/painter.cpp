@@ -1,6 +1,6 @@
 #include "platform/painter/painter.h"
 
-#include "platform/io/image_file.h"
+#include "platform/core/image_file.h"
 #include "platform/io/scene_file.h"
 #include "platform/painter/cairo_util.h"
 #include "platform/physics/box_collider.h"
@@ -9,11 +9,11 @@
 #include "platform/render/camera.h"
 #include "platform/render/collider_display.h"
 #include "platform/render/frame_plan.h"
-#include "platform/render/gizmos.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
 #include "platform/render/ui_button.h"
+#include "platform/scene/gizmos.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 

@@ -26,7 +26,7 @@ class BoxCollider final : public Component {
   void world_outline(Vec3 (&corners)[4]) const;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   Vec3 center_{0, 0, 0};
   Vec3 size_{1, 1, 1};
 };

@@ -15,7 +15,7 @@ class BoxCollider2D final : public Collider2D {
                    std::string& problem) const override;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   Vec2 size_{1, 1};
 };
 

@@ -15,7 +15,7 @@ class CircleCollider2D final : public Collider2D {
                    std::string& problem) const override;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   float radius_ = 0.5f;
 };
 

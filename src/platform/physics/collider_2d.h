@@ -105,7 +105,7 @@ class Collider2D : public Component {
 
   friend class Physics;
   friend struct Box2DAccess;
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   bool is_trigger_ = false;
   bool used_by_effector_ = false;
   std::shared_ptr<SurfaceMaterial> material_;

@@ -23,7 +23,7 @@ class ContactHooks2D final : public Component {
   void on_collision_end(const Collision2D& c) override { collision_ends_.invoke(c); }
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   EventHook<Collider2D*> trigger_begins_;
   EventHook<Collider2D*> trigger_ends_;
   EventHook<Collision2D> collision_begins_;

@@ -22,7 +22,7 @@ class EdgeCollider2D final : public Collider2D {
                    std::string& problem) const override;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   std::vector<Vec2> points_{{-0.5f, 0}, {0.5f, 0}};
 };
 

@@ -33,7 +33,7 @@ class Effector2D : public Component {
   void on_validate() override;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   LayerMask body_layers_ = LayerMask::all();
 };
 
@@ -60,7 +60,7 @@ class ForceZone2D final : public Effector2D {
   Vec2 force_at(Vec2 center) const;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   ForceMode mode_ = ForceMode::Direction;
   float angle_ = 90;
   float magnitude_ = 10;
@@ -75,7 +75,7 @@ class ConveyorSurface2D final : public Effector2D {
   void set_speed(float units_per_second);
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   float speed_ = 2;
 };
 
@@ -91,7 +91,7 @@ class OneWayPlatform2D final : public Effector2D {
   bool solid_from(Vec2 normal) const;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   float arc_ = 180;
 };
 

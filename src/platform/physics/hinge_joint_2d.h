@@ -56,7 +56,7 @@ class HingeJoint2D final : public Component {
   void build();
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   void changed();
   Ref<RigidBody2D> connected_;
   Vec2 anchor_{};
@@ -69,7 +69,7 @@ class HingeJoint2D final : public Component {
   float motor_speed_ = 0;
   float max_motor_torque_ = 10000;
   b2Joint* joint_ = nullptr;
-  bool queued_ = false;  // in the physics' list of joints to build
+  bool queued_ = false;   // in the physics' list of joints to build
   bool waiting_ = false;  // in the physics' list of joints waiting for a body
   // The last joint built had a connected body: once that body is destroyed, connected_ reads as
   // none, which must not turn into a connection to the world.

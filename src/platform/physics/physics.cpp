@@ -6,7 +6,6 @@
 #include "platform/physics/effectors_2d.h"
 #include "platform/physics/hinge_joint_2d.h"
 #include "platform/physics/rigid_body_2d.h"
-#include "platform/render/collider_display.h"
 #include "platform/scene/scene.h"
 
 #include <box2d/box2d.h>
@@ -264,6 +263,12 @@ Physics::Physics(Scene& scene)
 Physics::~Physics() {
   world_->SetContactListener(nullptr);
   world_->SetDestructionListener(nullptr);
+}
+
+std::unique_ptr<SceneWorld> make_scene_physics(Scene& scene, Physics*& physics) {
+  auto made = std::make_unique<Physics>(scene);
+  physics = made.get();
+  return made;
 }
 
 void Physics::set_gravity(Vec2 g) {
@@ -943,7 +948,7 @@ void Physics::step(float dt) {
   deliver_contacts();
   // Contact callbacks may have moved or changed things; apply that before anything queries.
   sync();
-  update_displays();
+  tell_step_watchers();
   overlaps_left_ = kMaxNewOverlaps;
 }
 
@@ -982,7 +987,7 @@ void Physics::restore_static_bodies() {
   }
 }
 
-// [SECTION] Effectors and displays
+// [SECTION] Effectors and step watchers
 
 void Physics::add_effector(Effector2D& e) {
   if (std::find(effectors_.begin(), effectors_.end(), &e) == effectors_.end()) {
@@ -994,14 +999,15 @@ void Physics::remove_effector(Effector2D& e) {
   effectors_.erase(std::remove(effectors_.begin(), effectors_.end(), &e), effectors_.end());
 }
 
-void Physics::add_display(ColliderDisplay& d) {
-  if (std::find(displays_.begin(), displays_.end(), &d) == displays_.end()) {
-    displays_.push_back(&d);
+void Physics::add_step_watcher(StepWatcher& w) {
+  if (std::find(step_watchers_.begin(), step_watchers_.end(), &w) == step_watchers_.end()) {
+    step_watchers_.push_back(&w);
   }
 }
 
-void Physics::remove_display(ColliderDisplay& d) {
-  displays_.erase(std::remove(displays_.begin(), displays_.end(), &d), displays_.end());
+void Physics::remove_step_watcher(StepWatcher& w) {
+  step_watchers_.erase(std::remove(step_watchers_.begin(), step_watchers_.end(), &w),
+                       step_watchers_.end());
 }
 
 void Physics::apply_force_zones() {
@@ -1058,23 +1064,24 @@ bool Physics::in_contact(const Collider2D& c) const {
   return false;
 }
 
-void Physics::update_displays() {
-  if (displays_.empty()) return;
-  touching_scratch_.clear();
+bool Physics::any_in_contact(const std::vector<const Collider2D*>& colliders) const {
+  return std::any_of(colliders.begin(), colliders.end(), [&](const Collider2D* c) {
+    return std::binary_search(touching_.begin(), touching_.end(), c);
+  });
+}
+
+void Physics::tell_step_watchers() {
+  if (step_watchers_.empty()) return;
+  touching_.clear();
   for (const PairRecord& r : pairs_) {
     if (!r.in_use || r.delivered == PairRecord::State::None || !r.a || !r.b) continue;
-    touching_scratch_.push_back(r.a.get());
-    touching_scratch_.push_back(r.b.get());
+    touching_.push_back(r.a.get());
+    touching_.push_back(r.b.get());
   }
-  std::sort(touching_scratch_.begin(), touching_scratch_.end());
-  // Index loop: a display's set_in_contact is game code and may enable or disable displays.
-  for (std::size_t i = 0; i < displays_.size(); ++i) {
-    ColliderDisplay* d = displays_[i];
-    d->shown_colliders(shown_scratch_);
-    const bool touching = std::any_of(shown_scratch_.begin(), shown_scratch_.end(), [&](auto* c) {
-      return std::binary_search(touching_scratch_.begin(), touching_scratch_.end(), c);
-    });
-    d->set_in_contact(touching);
+  std::sort(touching_.begin(), touching_.end());
+  // Index loop: a watcher is game code and may add or remove watchers.
+  for (std::size_t i = 0; i < step_watchers_.size(); ++i) {
+    step_watchers_[i]->after_physics_step(*this);
   }
 }
 

@@ -22,13 +22,14 @@
 //   flag is on: force zones push the dynamic bodies that overlap them before each step, conveyors
 //   give their contacts a tangent speed, one-way platforms let through (and report nothing for)
 //   contacts that begin from below until they end.
-// - Collider display settings (render/collider_display.h) learn after each step whether a
-//   collider they show is in contact.
+// - Step watchers (collider display settings, say) are told after each step's contact callbacks
+//   and ask then whether the colliders they care about touch anything (any_in_contact).
 #pragma once
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/physics/world_shapes.h"
+#include "platform/scene/scene_world.h"
 
 #include <cstdint>
 #include <limits>
@@ -49,7 +50,6 @@ class Collider2D;
 class RigidBody2D;
 class HingeJoint2D;
 class Effector2D;
-class ColliderDisplay;
 
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // Longest ray handed to Box2D; longer (and unlimited) rays are cut to this length.
@@ -104,7 +104,17 @@ struct Collision2D {
   std::uint32_t pair_ = 0;
 };
 
-class Physics {
+// Told after each physics step, once its contact callbacks are delivered. Collider display
+// settings are watchers: they ask then whether a collider they show touches another.
+class StepWatcher {
+ public:
+  virtual void after_physics_step(const Physics& physics) = 0;
+
+ protected:
+  ~StepWatcher() = default;
+};
+
+class Physics final : public SceneWorld {
  public:
   // Overlapping pairs of colliders that may appear between two steps (counted as colliders get
   // their shapes): beyond it, a collider whose shape is new or changed gets none, with one error.
@@ -113,7 +123,7 @@ class Physics {
   static constexpr std::size_t kMaxNewOverlaps = 1'000'000;
 
   explicit Physics(Scene& scene);
-  ~Physics();
+  ~Physics() override;
   Physics(const Physics&) = delete;
   Physics& operator=(const Physics&) = delete;
 
@@ -137,10 +147,10 @@ class Physics {
 
   // Advances the world by dt: applies pending changes, steps Box2D, writes body poses back to
   // their objects and delivers contact callbacks. Called by the scene's fixed step.
-  void step(float dt);
+  void step(float dt) override;
   // Applies pending transform, shape, body and joint changes to Box2D now. Queries and steps do
   // this themselves. Every query calls it, so the check for nothing to do is inline.
-  void sync() {
+  void sync() override {
     if (!dirty_objects_.empty() || !dirty_colliders_.empty() || !dirty_joints_.empty() ||
         !new_statics_.empty()) {
       apply_pending();
@@ -158,33 +168,37 @@ class Physics {
   void contact_marks(std::vector<ContactMark>& out) const;
 
   // Engine internals, for the physics components.
-  void mark_transform_dirty(SceneObject& o);
-  void hierarchy_changed(SceneObject& o);
+  void mark_transform_dirty(SceneObject& o) override;
+  void hierarchy_changed(SceneObject& o) override;
   void add_body(RigidBody2D& body);
   void remove_body(RigidBody2D& body);
   void attach_collider(Collider2D& c);
   void detach_collider(Collider2D& c);
   void mark_collider_dirty(Collider2D& c);
   void collider_trigger_changed(Collider2D& c);
-  void object_layer_changed(SceneObject& o);
+  void object_layer_changed(SceneObject& o) override;
   void mark_joint_dirty(HingeJoint2D& j);
   void remove_joint(HingeJoint2D& j);
   void add_effector(Effector2D& e);
   void remove_effector(Effector2D& e);
-  void add_display(ColliderDisplay& d);
-  void remove_display(ColliderDisplay& d);
+  // Watchers are told in the order they were added; adding one twice adds it once.
+  void add_step_watcher(StepWatcher& w);
+  void remove_step_watcher(StepWatcher& w);
   // Whether the collider touches another one now (a trigger contact or a collision that the
   // last physics step reported).
   bool in_contact(const Collider2D& c) const;
+  // Whether any of the colliders does: the quick form for step watchers, which ask it from
+  // after_physics_step (at other times it answers for the step before).
+  bool any_in_contact(const std::vector<const Collider2D*>& colliders) const;
   // The joint is built again when the next body comes (it lacks one of its bodies now).
   void wait_for_body(HingeJoint2D& j);
   // The scene is being destroyed: bodies, colliders and joints are let go without Box2D calls,
   // and the world frees them all at once when it goes.
-  void begin_teardown();
+  void begin_teardown() override;
   bool collider_touches(const Collider2D& c, LayerMask mask);
   // A component that receives contacts was enabled or disabled: the next delivery looks at every
   // touching pair again, not only the ones that began, ended or have a stay listener.
-  void contact_listeners_changed() { listeners_changed_ = true; }
+  void contact_listeners_changed() override { listeners_changed_ = true; }
   void body_moves(RigidBody2D& body);
   void body_has_forces(RigidBody2D& body);
   Scene& scene() const { return *scene_; }
@@ -251,7 +265,7 @@ class Physics {
   void reattach_subtree(SceneObject& o);
   void deliver_contacts();
   void apply_force_zones();
-  void update_displays();
+  void tell_step_watchers();
   // The enabled effector of type E on the collider's object when the collider is used by
   // effectors, else nullptr.
   template <class E>
@@ -323,12 +337,11 @@ class Physics {
   std::vector<RayScratch> ray_scratch_;
   std::vector<Collider2D*> point_scratch_;
   std::vector<Effector2D*> effectors_;  // enabled, in the order they were enabled
-  std::vector<ColliderDisplay*> displays_;
+  std::vector<StepWatcher*> step_watchers_;
   // Box2D contacts of one-way platforms that let their bodies through until they end.
   std::vector<b2Contact*> passing_;
   std::vector<RigidBody2D*> zone_scratch_;
-  std::vector<const Collider2D*> touching_scratch_;
-  std::vector<const Collider2D*> shown_scratch_;
+  std::vector<const Collider2D*> touching_;  // colliders in contact after the step, sorted
   bool in_step_ = false;
   bool tearing_down_ = false;
   std::size_t overlaps_left_ = kMaxNewOverlaps;

@@ -93,7 +93,7 @@ class RigidBody2D : public Component {
  private:
   friend class Physics;
   friend struct Box2DAccess;
-  friend void register_engine_types(class Registry&);
+  friend void register_physics_types(class Registry&);
   BodyType type_ = BodyType::Dynamic;
   float mass_ = 1;
   float gravity_scale_ = 1;

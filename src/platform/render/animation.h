@@ -35,7 +35,7 @@ class AnimationClip final : public Component {
   Vec3 sample(float time) const;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_render_types(class Registry&);
   std::string name_;
   ClipProperty property_ = ClipProperty::Position;
   std::vector<Vec3> keys_;
@@ -65,7 +65,7 @@ class Animation final : public Component {
   void on_validate() override;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_render_types(class Registry&);
   AnimationClip* find_clip(const std::string& name) const;
   void warn_missing(const std::string& name);
   std::string play_at_start_;

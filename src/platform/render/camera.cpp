@@ -79,3 +79,16 @@ Vec3 Camera::world_to_screen(Vec3 w) const {
 }
 
 }  // namespace p2d
+
+namespace p2d {
+
+// The scene's main camera lives here, with the camera type: the scene part knows none.
+Camera* Scene::main_camera() const {
+  for (Component* c : components()) {
+    if (!c->is_alive() || !c->is_active_and_enabled()) continue;
+    if (auto* cam = dynamic_cast<Camera*>(c)) return cam;
+  }
+  return nullptr;
+}
+
+}  // namespace p2d

@@ -45,7 +45,7 @@ class Camera final : public Component {
   Vec3 world_to_screen(Vec3 world) const;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_render_types(class Registry&);
   Rect clipped_viewport() const;
   void half_extents(float distance, float& half_w, float& half_h) const;
   bool orthographic_ = true;

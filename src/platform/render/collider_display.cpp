@@ -33,10 +33,15 @@ void ColliderDisplay::shown_colliders(std::vector<const Collider2D*>& out) const
   }
 }
 
-void ColliderDisplay::on_enable() { scene().physics().add_display(*this); }
+void ColliderDisplay::on_enable() { scene().physics().add_step_watcher(*this); }
 void ColliderDisplay::on_disable() {
-  scene().physics().remove_display(*this);
+  scene().physics().remove_step_watcher(*this);
   set_in_contact(false);
+}
+
+void ColliderDisplay::after_physics_step(const Physics& physics) {
+  shown_colliders(shown_);
+  set_in_contact(physics.any_in_contact(shown_));
 }
 
 }  // namespace p2d

@@ -1,12 +1,13 @@
 // Settings for drawing the colliders of an object while the scene plays: whether they are shown,
 // which kind, filled or outlined, and in which colour at rest and while in contact. The painter
-// (and so the window) draws the shapes the physics holds, over each camera's picture; the physics
-// tells the settings after every physics step whether a collider they show touches another.
+// (and so the window) draws the shapes the physics holds, over each camera's picture; after every
+// physics step the settings ask the physics whether a collider they show touches another.
 // Game code gives the settings their fields by deriving from this class.
 #pragma once
 
 #include "platform/core/math.h"
 #include "platform/physics/collider_2d.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/component.h"
 
 #include <vector>
@@ -15,7 +16,7 @@ namespace p2d {
 
 class SceneObject;
 
-class ColliderDisplay : public Component {
+class ColliderDisplay : public Component, public StepWatcher {
  public:
   // Whether anything is drawn.
   virtual bool display_shown() const = 0;
@@ -27,8 +28,8 @@ class ColliderDisplay : public Component {
   virtual Color display_color() const = 0;
   // The object whose colliders are drawn; nullptr (the default) for this component's own.
   virtual SceneObject* display_object() const { return nullptr; }
-  // Called by the physics after each physics step's contact callbacks: whether a collider this
-  // display shows touches another collider (a trigger contact or a collision).
+  // Told after each physics step's contact callbacks: whether a collider this display shows
+  // touches another collider (a trigger contact or a collision).
   virtual void set_in_contact(bool in_contact) = 0;
 
   // The colliders drawn, in hierarchy order: those of display_kind() on the display object and
@@ -36,13 +37,15 @@ class ColliderDisplay : public Component {
   // descendants: those settings draw them).
   void shown_colliders(std::vector<const Collider2D*>& out) const;
 
-  // Register with the physics, which sets the contact flag; a derived type that overrides them
+  // Watch the physics' steps, which sets the contact flag; a derived type that overrides them
   // calls these too.
   void on_enable() override;
   void on_disable() override;
+  void after_physics_step(const Physics& physics) override;
 
  private:
   mutable std::vector<const SceneObject*> walk_;  // reused by shown_colliders
+  std::vector<const Collider2D*> shown_;          // reused after each step
 };
 
 }  // namespace p2d

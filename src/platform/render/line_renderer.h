@@ -38,7 +38,7 @@ class LineRenderer final : public SortedRenderer {
   void world_positions(std::vector<Vec3>& out) const;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_render_types(class Registry&);
   bool use_world_space_ = true;
   float width_ = 0.1f;
   Color start_color_ = Color::white();

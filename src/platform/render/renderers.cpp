@@ -1,5 +1,5 @@
 // Sprite renderer, line renderer and text label: the drawing data the painter reads.
-#include "platform/io/image_file.h"
+#include "platform/core/image_file.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"

@@ -58,7 +58,7 @@ class SpriteRenderer final : public SortedRenderer {
   void on_validate() override;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_render_types(class Registry&);
   Color color_ = Color::white();
   Vec2 size_{1, 1};
   std::string image_;

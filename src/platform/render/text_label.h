@@ -24,7 +24,7 @@ class TextLabel final : public SortedRenderer {
   void set_align(TextAlign a) { align_ = a; }
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_render_types(class Registry&);
   std::string text_;
   Color color_ = Color::white();
   float character_size_ = 0.5f;

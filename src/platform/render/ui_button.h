@@ -43,7 +43,7 @@ class UIButton final : public Component {
   void on_validate() override;
 
  private:
-  friend void register_engine_types(class Registry&);
+  friend void register_render_types(class Registry&);
   Rect rect_{10, 10, 160, 40};
   std::string label_ = "Button";
   Color color_{0.25f, 0.3f, 0.4f, 1};

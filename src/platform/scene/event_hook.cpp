@@ -35,7 +35,7 @@ std::string EventHookBase::describe() const {
   if (owner_ != nullptr && owner_->is_alive()) {
     return owner_->object().path() + ": " + std::string(owner_->type_name()) + "." + field_;
   }
-  for (const HookListenerSpec& l : listeners_) {
+  for (const HookListenerDesc& l : listeners_) {
     if (l.target) {
       return "a hook calling " + l.target->path() + ": " + l.component_type + "." + l.operation;
     }
@@ -76,7 +76,7 @@ EventHookBase::Run::~Run() {
 }
 
 void EventHookBase::invoke_persistent(std::size_t index, const FieldValue* hook_arg) const {
-  const HookListenerSpec& l = listeners_[index];
+  const HookListenerDesc& l = listeners_[index];
   SceneObject* target = l.target.get();
   // A destroyed or inactive target is skipped, as a listener on a missing object does nothing.
   if (target == nullptr || !target->active_in_hierarchy()) return;
@@ -121,14 +121,14 @@ void report_hook_loops(Scene& scene) {
       nodes.push_back(c);
     }
   }
-  auto target_of = [](const HookListenerSpec& l) -> Component* {
+  auto target_of = [](const HookListenerDesc& l) -> Component* {
     SceneObject* t = l.target.get();
     return t != nullptr && t->is_alive() ? t->get_component(l.component_type) : nullptr;
   };
   std::vector<std::vector<std::size_t>> calls(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     for (const FieldInfo* f : nodes[i]->type_info()->hook_fields) {
-      for (const HookListenerSpec& l : f->hook(*nodes[i])->listeners()) {
+      for (const HookListenerDesc& l : f->hook(*nodes[i])->listeners()) {
         const auto it = index.find(target_of(l));
         if (it != index.end()) calls[i].push_back(it->second);
       }
@@ -182,7 +182,7 @@ void report_hook_loops(Scene& scene) {
         const Component* d = target_of(listeners[k]);
         const auto it = index.find(d);
         if (d != &c && (it == index.end() || part[it->second] != part[i])) continue;
-        const HookListenerSpec& l = listeners[k];
+        const HookListenerDesc& l = listeners[k];
         scene.log().warning(
             c.object().path() + ": " + std::string(c.type_name()) + "." + f->name + ": listener " +
                 std::to_string(k) + " calls " + l.target->path() + ": " + l.component_type + "." +

@@ -25,8 +25,8 @@ inline constexpr int kMaxHookNesting = 64;
 // What a hook does with its persistent listeners, shared by every hook type.
 class EventHookBase {
  public:
-  const std::vector<HookListenerSpec>& listeners() const { return listeners_; }
-  void set_listeners(std::vector<HookListenerSpec> l) { listeners_ = std::move(l); }
+  const std::vector<HookListenerDesc>& listeners() const { return listeners_; }
+  void set_listeners(std::vector<HookListenerDesc> l) { listeners_ = std::move(l); }
   void add_listener(SceneObject& target, std::string component_type, std::string operation);
   void add_listener(SceneObject& target, std::string component_type, std::string operation,
                     FieldValue argument);
@@ -62,7 +62,7 @@ class EventHookBase {
   void invoke_persistent(std::size_t index, const FieldValue* hook_arg) const;
   virtual std::size_t code_count() const = 0;
   void warn_once(const std::string& text) const;
-  std::vector<HookListenerSpec> listeners_;
+  std::vector<HookListenerDesc> listeners_;
   const Component* owner_ = nullptr;
   std::string field_;
   mutable int depth_ = 0;

@@ -106,7 +106,7 @@ struct ArgumentPart {
 
 // A listener stored with a scene: on `target`, the first component of type `component_type`,
 // the operation `operation`, with `argument` when the listener gives one.
-struct HookListenerSpec {
+struct HookListenerDesc {
   Ref<SceneObject> target;  // none once the object is destroyed
   std::string component_type;
   std::string operation;
@@ -114,11 +114,15 @@ struct HookListenerSpec {
   std::shared_ptr<const struct FieldValue> argument;
 };
 
+struct FieldValue;
+// Whether two values are the same (the writer leaves out fields equal to their defaults).
+bool same_value(const FieldValue& a, const FieldValue& b);
+
 struct FieldValue {
   using Variant = std::variant<
       std::monostate, bool, int, float, std::string, p2d::Vec2, p2d::Vec3, p2d::Color, p2d::Rect,
       p2d::LayerMask, p2d::Quat, SceneObject*, Component*, std::shared_ptr<SurfaceMaterial>,
-      const Collision2D*, std::vector<HookListenerSpec>, std::vector<FieldValue>, std::uint64_t,
+      const Collision2D*, std::vector<HookListenerDesc>, std::vector<FieldValue>, std::uint64_t,
       p2d::Curve, std::shared_ptr<const Texture>, std::shared_ptr<const StructuredValue>>;
   Variant v;
 

@@ -1,90 +1,14 @@
 #include "platform/scene/registry.h"
 
+#include "platform/core/text.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <cxxabi.h>
 
 namespace p2d {
-
-const char* to_string(FieldKind kind) {
-  switch (kind) {
-    case FieldKind::None:
-      return "none";
-    case FieldKind::Bool:
-      return "bool";
-    case FieldKind::Int:
-      return "int";
-    case FieldKind::Float:
-      return "float";
-    case FieldKind::String:
-      return "string";
-    case FieldKind::Vec2:
-      return "Vec2";
-    case FieldKind::Vec3:
-      return "Vec3";
-    case FieldKind::Color:
-      return "colour";
-    case FieldKind::Rect:
-      return "rectangle";
-    case FieldKind::LayerMask:
-      return "layer mask";
-    case FieldKind::Quat:
-      return "quaternion";
-    case FieldKind::Enum:
-      return "enumeration";
-    case FieldKind::ObjectRef:
-      return "object reference";
-    case FieldKind::ComponentRef:
-      return "component reference";
-    case FieldKind::MaterialRef:
-      return "physics material";
-    case FieldKind::Collision:
-      return "collision record";
-    case FieldKind::Hook:
-      return "hook";
-    case FieldKind::List:
-      return "list";
-    case FieldKind::Layer:
-      return "layer";
-    case FieldKind::LayerNames:
-      return "layer names";
-    case FieldKind::EulerDegrees:
-      return "Euler degrees";
-    case FieldKind::Scale:
-      return "scale";
-    case FieldKind::UInt64:
-      return "whole number";
-    case FieldKind::Arguments:
-      return "arguments";
-    case FieldKind::Curve:
-      return "curve";
-    case FieldKind::Texture:
-      return "texture";
-    case FieldKind::EngineObject:
-      return "engine object";
-    case FieldKind::AnyValue:
-      return "value of any kind";
-    case FieldKind::VarRef:
-      return "variable reference";
-    case FieldKind::Target:
-      return "target object";
-    case FieldKind::Event:
-      return "event";
-    case FieldKind::Variables:
-      return "variables";
-    case FieldKind::States:
-      return "states";
-    case FieldKind::Transitions:
-      return "transitions";
-    case FieldKind::StateName:
-      return "state name";
-  }
-  return "none";
-}
 
 bool FieldCodec<Ref<SceneObject>>::from(const FieldValue& f, Ref<SceneObject>& out) {
   if (f.empty()) {
@@ -167,20 +91,6 @@ const OperationInfo* Registry::find_operation(const TypeInfo& type, std::string_
   return nullptr;
 }
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> prev(b.size() + 1), cur(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    cur[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t sub = prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-      cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, sub});
-    }
-    std::swap(prev, cur);
-  }
-  return prev[b.size()];
-}
-
 std::string Registry::nearest_name(std::string_view name) const {
   std::string best;
   std::size_t best_d = std::max<std::size_t>(3, name.size() / 2) + 1;
@@ -251,16 +161,6 @@ void Registry::finish() {
       if (f->hook) t->hook_fields.push_back(f);
     }
   }
-}
-
-const Registry& engine_registry() {
-  static const Registry* r = [] {
-    auto* reg = new Registry();
-    register_engine_types(*reg);
-    reg->finish();
-    return reg;
-  }();
-  return *r;
 }
 
 }  // namespace p2d

@@ -151,13 +151,12 @@ class RegistryError : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
-// The engine layer's own component types (camera, rigid body, colliders, joint, renderers).
+// The engine layer's own component types and state actions (camera, rigid body, colliders, joint,
+// renderers, state machines), each part's own list in turn. Defined at the top of the layer
+// (platform/engine_types.cpp), which knows every part.
 void register_engine_types(Registry& registry);
 // A registry with the engine's types, built on first use.
 const Registry& engine_registry();
-
-// Edit distance, for nearest-name suggestions.
-std::size_t edit_distance(std::string_view a, std::string_view b);
 
 // [SECTION] Conversions between C++ field types and FieldValue.
 #define P2D_PLAIN_CODEC(CppType, Kind)                               \
@@ -304,7 +303,7 @@ struct FieldCodec<H, std::enable_if_t<std::is_base_of_v<EventHookBase, H>>> {
   }
   static FieldValue to(const H& h) { return FieldValue(h.listeners()); }
   static bool from(const FieldValue& f, H& out) {
-    if (auto* p = f.get_if<std::vector<HookListenerSpec>>()) {
+    if (auto* p = f.get_if<std::vector<HookListenerDesc>>()) {
       out.set_listeners(*p);
       return true;
     }

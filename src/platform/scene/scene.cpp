@@ -1,10 +1,9 @@
 #include "platform/scene/scene.h"
 
-#include "platform/physics/physics.h"
-#include "platform/render/camera.h"
-#include "platform/render/texture.h"
 #include "platform/scene/event_hook.h"
 #include "platform/scene/registry.h"
+#include "platform/scene/scene_world.h"
+#include "platform/scene/texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +40,7 @@ Scene::Scene(SceneSettings settings, const Registry* registry)
     }
     return {};
   };
-  physics_ = std::make_unique<Physics>(*this);
+  world_ = make_scene_physics(*this, physics_);
 }
 
 Scene::~Scene() {
@@ -49,7 +48,7 @@ Scene::~Scene() {
   // without taking each object out of the scene's lists one at a time: those lists go as a
   // whole, and the physics lets its bodies go with the world. Teardown grows linearly.
   in_frame_ = true;  // nothing is freed until every component has been torn down
-  physics_->begin_teardown();
+  world_->begin_teardown();
   for (std::size_t i = 0; i < roots_.size(); ++i) {
     SceneObject& r = *roots_[i];
     if (!r.is_alive()) continue;
@@ -60,7 +59,8 @@ Scene::~Scene() {
   free_destroyed();
   roots_.clear();
   objects_.clear();
-  physics_.reset();
+  world_.reset();
+  physics_ = nullptr;
 }
 
 SceneObject& Scene::create_object(std::string name, SceneObject* parent) {
@@ -112,14 +112,6 @@ SceneObject* Scene::find(std::string_view path) const {
   return cur;
 }
 
-Camera* Scene::main_camera() const {
-  for (Component* c : components_) {
-    if (!c->is_alive() || !c->is_active_and_enabled()) continue;
-    if (auto* cam = dynamic_cast<Camera*>(c)) return cam;
-  }
-  return nullptr;
-}
-
 void Scene::begin_loading() { loading_ = true; }
 
 void Scene::finish_loading() {
@@ -132,7 +124,7 @@ void Scene::finish_loading() {
   }
   finishing_load_ = false;
   // The collider shapes held back while the components set them up (see finishing_load).
-  physics_->sync();
+  world_->sync();
 }
 
 void Scene::register_component(Component& c) {
@@ -160,7 +152,7 @@ void Scene::update_live_enabled(Component& c) {
   const bool should = c.is_alive() && c.created_ && c.enabled_ && c.object().active_in_hierarchy();
   if (should == c.live_enabled_) return;
   c.live_enabled_ = should;
-  if (c.receives_contacts()) physics_->contact_listeners_changed();
+  if (c.receives_contacts()) world_->contact_listeners_changed();
   if (should) {
     c.on_enable();
   } else {
@@ -210,7 +202,7 @@ void Scene::object_parent_changed(SceneObject& o, SceneObject* old_parent) {
   } else {
     roots_.push_back(&o);
   }
-  if (o.physics_users_ > 0) physics_->hierarchy_changed(o);
+  if (o.physics_users_ > 0) world_->hierarchy_changed(o);
   object_activation_changed(o);
 }
 
@@ -242,7 +234,7 @@ void Scene::tear_down_subtree(SceneObject& root) {
       if (!c->is_alive()) continue;
       if (c->live_enabled_) {
         c->live_enabled_ = false;
-        if (c->receives_contacts()) physics_->contact_listeners_changed();
+        if (c->receives_contacts()) world_->contact_listeners_changed();
         c->on_disable();
       }
       if (c->created_) c->on_destroy();
@@ -278,7 +270,7 @@ void Scene::destroy(Component& c) {
   if (!c.is_alive()) return;
   if (c.live_enabled_) {
     c.live_enabled_ = false;
-    if (c.receives_contacts()) physics_->contact_listeners_changed();
+    if (c.receives_contacts()) world_->contact_listeners_changed();
     c.on_disable();
   }
   if (c.created_) c.on_destroy();
@@ -335,7 +327,7 @@ void Scene::fixed_step() {
     Component* c = fixed_step_calls_[i];
     if (c->is_alive() && c->live_enabled_ && c->started_) c->on_fixed_step();
   }
-  physics_->step(settings_.fixed_step);
+  world_->step(settings_.fixed_step);
   ++time_.fixed_steps;
   time_.delta = frame_delta;
   time_.in_fixed_step = false;

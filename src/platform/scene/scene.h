@@ -16,9 +16,10 @@
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
-#include "platform/render/gizmos.h"
-#include "platform/render/sorting_layers.h"
+#include "platform/scene/gizmos.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/scene_world.h"
+#include "platform/scene/sorting_layers.h"
 
 #include <array>
 #include <map>
@@ -92,7 +93,8 @@ class Scene {
     }
     return out;
   }
-  // The first enabled camera on an active object, in creation order; nullptr when none.
+  // The first enabled camera on an active object, in creation order; nullptr when none. Defined
+  // with the camera (render/camera.cpp): the scene part knows no camera type.
   Camera* main_camera() const;
 
   // [SECTION] Building from data
@@ -135,6 +137,8 @@ class Scene {
   // [SECTION] Services
   Physics& physics() { return *physics_; }
   const Physics& physics() const { return *physics_; }
+  // The same physics as the scene sees it (engine internals: the scene graph tells it of moves).
+  SceneWorld& world() { return *world_; }
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Random& random() { return random_; }
@@ -224,7 +228,8 @@ class Scene {
   std::vector<Component*> unstarted_;
   std::vector<std::unique_ptr<SceneObject>> dead_objects_;
   std::vector<std::unique_ptr<Component>> dead_components_;
-  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<SceneWorld> world_;
+  Physics* physics_ = nullptr;  // the same object as world_
   Time time_;
   Random random_;
   Input input_;

@@ -1,6 +1,5 @@
 #include "platform/scene/scene_object.h"
 
-#include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene.h"
 
@@ -22,7 +21,7 @@ void SceneObject::set_layer(int layer) {
   }
   if (layer == layer_) return;
   layer_ = layer;
-  scene_->physics().object_layer_changed(*this);  // queries read it from the shapes
+  scene_->world().object_layer_changed(*this);  // queries read it from the shapes
 }
 
 bool SceneObject::active_in_hierarchy() const {
@@ -149,12 +148,12 @@ Component* SceneObject::add_component_instance(std::unique_ptr<Component> c, con
 }
 
 void SceneObject::on_transform_changed() {
-  if (physics_users_ > 0 && is_alive()) scene_->physics().mark_transform_dirty(*this);
+  if (physics_users_ > 0 && is_alive()) scene_->world().mark_transform_dirty(*this);
 }
 
 void SceneObject::on_transform_changed_by_physics() {
   for (SceneObject* c : children_) {
-    if (c->physics_users_ > 0) scene_->physics().mark_transform_dirty(*c);
+    if (c->physics_users_ > 0) scene_->world().mark_transform_dirty(*c);
   }
 }
 

@@ -77,8 +77,4 @@ ActionTypeBuilder<T> Registry::add_action(std::string name) {
   return ActionTypeBuilder<T>(*action_types_.back());
 }
 
-// The stored inputs of a freshly reset action of `type`, as a scene file writes them: the
-// defaults that tools show.
-nlohmann::ordered_json action_defaults(const Registry& registry, const ActionTypeInfo& type);
-
 }  // namespace p2d

@@ -1,6 +1,6 @@
 #include "platform/state/list_proxy.h"
 
-#include "platform/io/read_context.h"
+#include "platform/core/text.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/state/state_machine.h"

@@ -1,14 +1,14 @@
 #include "platform/state/standard_actions.h"
 
+#include "platform/core/text.h"
 #include "platform/input/input.h"
-#include "platform/io/read_context.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/surface_material.h"
 #include "platform/render/animation.h"
 #include "platform/render/text_label.h"
-#include "platform/render/texture.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/texture.h"
 #include "platform/state/action_type.h"
 #include "platform/state/state_machine.h"
 

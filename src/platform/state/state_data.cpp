@@ -1,6 +1,5 @@
 #include "platform/state/state_data.h"
 
-#include "platform/io/value_codecs.h"
 #include "platform/scene/registry.h"
 #include "platform/state/state_action.h"
 

@@ -1,9 +1,9 @@
 #include "platform/state/value.h"
 
 #include "platform/physics/surface_material.h"
-#include "platform/render/texture.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/texture.h"
 
 namespace p2d {
 

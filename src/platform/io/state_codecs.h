@@ -17,6 +17,8 @@
 
 namespace p2d {
 
+struct ActionTypeInfo;
+
 // The variables that a machine's inputs may name, by name and kind, while its states are read.
 struct VariableScope {
   std::vector<std::pair<std::string, FieldType>> variables;  // kind None: a kind the file got wrong
@@ -40,6 +42,10 @@ P2D_STATE_CODEC(states)
 P2D_STATE_CODEC(transitions)
 P2D_STATE_CODEC(state_name)
 #undef P2D_STATE_CODEC
+
+// The stored inputs of a freshly reset action of `type`, as a scene file writes them: the
+// defaults that tools show.
+nlohmann::ordered_json action_defaults(const Registry& registry, const ActionTypeInfo& type);
 
 // "FloatVar", "SceneObjectVar", "AnyVar": the name of an input's variable kind, for listings.
 std::string var_kind_name(const FieldType& var_ref);

@@ -1,7 +1,7 @@
-#include "platform/io/image_file.h"
+#include "platform/core/image_file.h"
 
+#include "platform/core/asset_path.h"
 #include "platform/core/text_file.h"
-#include "platform/io/scene_file.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/render/sorting_layers.h"
+#include "platform/scene/sorting_layers.h"
 
 #include <algorithm>
 

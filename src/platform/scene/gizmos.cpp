@@ -1,4 +1,4 @@
-#include "platform/render/gizmos.h"
+#include "platform/scene/gizmos.h"
 
 namespace p2d {
 

@@ -1,6 +1,6 @@
-// Asset paths of scene files: relative to the scene's folder and never leaving it.
-#include "platform/io/read_context.h"
-#include "platform/io/scene_file.h"
+#include "platform/core/asset_path.h"
+
+#include "platform/core/text.h"
 
 #include <algorithm>
 

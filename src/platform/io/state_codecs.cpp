@@ -3,7 +3,7 @@
 //   Values         - a value of a kind chosen in the file
 //   Inputs         - variable references, targets, events
 //   Machines       - variables, states with their actions, transitions, the start state
-#include "platform/state/state_codecs.h"
+#include "platform/io/state_codecs.h"
 
 #include "platform/scene/registry.h"
 #include "platform/scene/scene.h"
@@ -901,6 +901,15 @@ ojson schema_state_name(const FieldType&, const Registry&) {
 
 std::string text_state_name(const FieldType&, const Registry&) {
   return "state name (one of the states)";
+}
+
+nlohmann::ordered_json action_defaults(const Registry& registry, const ActionTypeInfo& type) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  const auto a = type.create_reset();
+  if (!a) return out;
+  write_fields(field_pointers(type.inputs), *a, static_cast<const StateAction*>(nullptr),
+               WriteContext{registry}, out);
+  return out;
 }
 
 }  // namespace p2d

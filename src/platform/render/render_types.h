@@ -1,0 +1,10 @@
+// The render part's component types, registered by register_engine_types.
+#pragma once
+
+namespace p2d {
+
+class Registry;
+
+void register_render_types(Registry& registry);
+
+}  // namespace p2d
