@@ -17,11 +17,13 @@ endif()
 set(box2d_allowed
     "^src/platform/physics/[^/]+\\.cpp$"
     "^src/platform/physics/box2d_access\\.h$"
+    "^src/platform/physics/physics_internal\\.h$"
     "^bench/"
     "^tests/platform/physics_[^/]+\\.cpp$")
 # May include the internal header.
 set(access_allowed
     "^src/platform/physics/[^/]+\\.cpp$"
+    "^src/platform/physics/physics_internal\\.h$"
     "^bench/"
     "^tests/platform/physics_[^/]+\\.cpp$")
 
@@ -54,6 +56,10 @@ foreach(file IN LISTS files)
       matches_any("${file}" ok ${box2d_allowed})
       if(NOT ok)
         list(APPEND problems "${file}: ${line}: Box2D belongs in src/platform/physics/")
+      endif()
+    elseif(line MATCHES "[<\"]platform/physics/physics_internal\\.h[>\"]")
+      if(NOT file MATCHES "^src/platform/physics/[^/]+\\.cpp$")
+        list(APPEND problems "${file}: ${line}: the physics' shared internals are for its own sources")
       endif()
     elseif(line MATCHES "[<\"]platform/physics/box2d_access\\.h[>\"]")
       matches_any("${file}" ok ${access_allowed})

@@ -47,6 +47,7 @@ namespace p2d {
 class Scene;
 class SceneObject;
 class Collider2D;
+class Component;
 class RigidBody2D;
 class HingeJoint2D;
 class Effector2D;
@@ -245,6 +246,8 @@ class Physics final : public SceneWorld {
   bool add_contact(PairRecord& r, b2Contact* contact);
   bool remove_contact(PairRecord& r, b2Contact* contact);
   void deliver_pair(std::uint32_t slot, Collision2D& scratch);
+  static void call_contact(Component& c, bool trigger, Phase phase, Collider2D& other,
+                           const Collision2D& record);
   bool deliver_side(Collider2D& self, Collider2D& other, bool trigger, Phase phase,
                     std::uint32_t slot, const Vec2* relative_velocity, Collision2D& scratch);
   void fill_contacts(const Collision2D& record);
