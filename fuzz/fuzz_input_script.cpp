@@ -2,7 +2,8 @@
 // demo scene (dragging or throwing, by the size of the input) for up to 60 frames, and every
 // later frame that it names is looked up. A crash, a sanitizer report, an error without a
 // message, or events out of frame order is a finding.
-#include "app/input_script.h"
+#include "loop/input_script.h"
+
 #include "app/leak_suppressions.h"
 #include "app/registry.h"
 #include "platform/core/text_file.h"
@@ -42,9 +43,9 @@ const std::string& demo_scene(int which) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  p2d::app::InputScript script;
+  p2d::InputScript script;
   std::vector<p2d::SceneFileError> errors;
-  const bool ok = p2d::app::parse_input_script(text, "fuzz.input.json", script, errors);
+  const bool ok = p2d::parse_input_script(text, "fuzz.input.json", script, errors);
   if (ok != errors.empty()) finding("the result and the errors disagree");
   for (const p2d::SceneFileError& e : errors) {
     if (e.message.empty()) finding("an error without a message");
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (long f = 0; f < frames; ++f) scene.frame(1.0f / 60);
   // The frames beyond are only looked up: the script's timeline, not the physics, is tested.
   std::vector<p2d::InputEvent> out;
-  for (const p2d::app::ScriptEvent& e : script.events) {
+  for (const p2d::ScriptEvent& e : script.events) {
     if (e.frame < frames) continue;
     out.clear();
     script.events_for_frame(e.frame, out);

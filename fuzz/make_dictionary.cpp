@@ -2,7 +2,8 @@
 // JSON strings and keys, made from the player's registry (each component type, its fields, its
 // operations and the names of its enumerations), the scene's own keys and the input script's
 // words. A type or a field registered tomorrow is in the dictionary of the next build.
-#include "app/input_script.h"
+#include "loop/input_script.h"
+
 #include "app/leak_suppressions.h"
 #include "app/registry.h"
 #include "platform/io/scene_file.h"
@@ -45,7 +46,7 @@ int main() {
         "enabled", "object", "component", "operation", "argument"}) {
     keys.insert(k);
   }
-  for (const std::string& w : p2d::app::input_script_words()) values.insert(w);
+  for (const std::string& w : p2d::input_script_words()) values.insert(w);
   values.insert(p2d::kSceneFormat);
   for (const char* v : {"Infinity", "-Infinity", "inf", "Default", "Ignore Raycast", "UI",
                         "Untagged", "Player", "Mirror", "Splitter", "Receiver", "temp_rigid"}) {

@@ -2,7 +2,8 @@
 // trace it leaves. `puzzle2d run` and `puzzle2d demo` both use it.
 #pragma once
 
-#include "app/outcome.h"
+#include "loop/outcome.h"
+
 #include "platform/scene/registry.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "app/tools.h"
 
-#include "app/input_script.h"
+#include "loop/input_script.h"
+
 #include "platform/core/text.h"
 #include "platform/core/text_file.h"
 #include "platform/io/scene_file.h"

@@ -1,9 +1,9 @@
 // The puzzle2d program as a designer and a build server use it: exit codes and messages of each
 // command, repeatable traces, the demo folder, and the window under a real X server.
+#include "loop/input_script.h"
 #include "registry_expectations.h"
 
 #include "app/demo.h"
-#include "app/input_script.h"
 #include "app/registry.h"
 #include "app/run.h"
 #include "platform/painter/painter.h"

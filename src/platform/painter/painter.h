@@ -1,24 +1,12 @@
-// The painter: turns a scene's drawing data (cameras, sprites, lines, text labels, gizmos,
-// collider outlines, contact points) into pixels. It draws with Cairo, which stays inside the
-// painter's own files: this header does not include it, so the core never depends on it.
-//
-// [SECTION] What a paint draws, in order (the order and the projection are the frame's plan,
-// render/frame_plan.h, which other drawing back ends share)
-//   1. the whole image in the scene's background colour;
-//   2. for each camera (enabled, on an active object), in increasing depth: its viewport filled
-//      with the background colour again, then, clipped to the viewport, every sprite, line and
-//      text label (enabled, on an active object) in sorting order: sorting layer value, then
-//      order in the layer, then creation order; then the colliders that collider display
-//      settings show (render/collider_display.h), in creation order of the settings, whatever
-//      the options;
-//   3. overlays, through every camera and clipped to its viewport: gizmo shapes, collider
-//      outlines, contact points; then the frame label (top-left) and overlay text (bottom-left)
-//      in image pixels.
-// Something is drawn only between the camera's near and far planes (distance along its view);
-// collider shapes (the overlay, display settings) outside them are drawn at the nearest depth
-// shown, since the physics has no depth: a frame on the camera's own object is drawn too.
-// A painter whose size differs from the scene's screen size stretches the screen onto it.
+// The painter: rasterises a frame's plan (render/frame_plan.h) with Cairo: it fills and strokes
+// the plan's paths, places its images (decoded and tinted here, within a budget) and lays out its
+// text, in the plan's order; what is drawn, where and in which order is the plan's. Cairo stays
+// inside the painter's own files: this header does not include it, so the core never depends on
+// it. A painter whose size differs from the plan's image stretches nothing: plan for the
+// painter's size.
 #pragma once
+
+#include "platform/render/frame_plan.h"
 
 #include <cstdint>
 #include <map>
@@ -28,20 +16,12 @@
 
 namespace p2d {
 
+class Log;
 class Scene;
 
-struct PaintOptions {
-  // Runs the scene's gizmo call point (Scene::draw_gizmos) and draws its shapes.
-  bool gizmos = false;
-  // Outlines every collider's shapes as Box2D holds them (solid in green, triggers in yellow).
-  bool colliders = false;
-  // Dots at the points of touching contacts.
-  bool contacts = false;
-  // One line of text at the bottom-left of the image (a help line, say); empty for none.
-  std::string overlay_text;
-  // One line of text at the top-left of the image (a frame number, say); empty for none.
-  std::string frame_label;
-};
+// What a front end asks of a painted frame besides the scene: gizmos, collider outlines, contact
+// points, two lines of text (render/frame_plan.h).
+using PaintOptions = PlanOptions;
 
 // A copy of a painter's pixels: Cairo's ARGB32 (0xAARRGGBB, colour premultiplied by alpha),
 // rows from the top of the image.
@@ -75,10 +55,14 @@ class Painter {
   // A new image of this size (black); the loaded sprite images are kept.
   void resize(int width, int height);
 
-  // Paints the scene as it is now. Gives the same pixels for the same scene state. The only
-  // change it makes to the scene: the gizmo shapes (when options.gizmos) and warnings in its log
-  // for sprite images that cannot be read (one per image path).
-  void paint(Scene& scene, const PaintOptions& options = {});
+  // Draws the plan, which should be made for this painter's size. Gives the same pixels for the
+  // same plan. A sprite image that cannot be read is drawn as its plain colour, with one warning
+  // per image path in `log` (when given).
+  void draw(const FramePlan& plan, Log* log = nullptr);
+  // Plans the scene as it is now for this painter's size (plan_scene: the gizmo pass when asked,
+  // then plan_frame) and draws it, image warnings into the scene's log.
+  void paint(Scene& scene, const PaintOptions& options);
+  void paint(Scene& scene);
 
   bool write_png(const std::string& path, std::string& error) const;
 

@@ -5,10 +5,14 @@
 #include "platform/physics/box2d_access.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/rigid_body_2d.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/transform.h"
 
 #include <box2d/box2d.h>
+
+#include <cmath>
+#include <string>
 
 namespace p2d {
 
@@ -29,6 +33,61 @@ BodyType body_type_of(const b2Body& b) {
 }
 
 }  // namespace
+
+void collider_shapes_from_data(const Collider2D& c, std::vector<ColliderShape>& out) {
+  out.clear();
+  if (!c.is_alive() || !c.enabled() || !c.object().active_in_hierarchy()) return;
+  const Transform& t = c.transform();
+  // The physics maps the object's local points into its body's frame; here the frame is the
+  // world's.
+  const ShapeFrame frame = ShapeFrame::of([&](Vec2 local) {
+    const Vec3 w = t.transform_point(Vec3(local, 0));
+    return Vec2{w.x, w.y};
+  });
+  std::vector<ShapePart> parts;
+  std::string problem;
+  if (!c.usable_parts(frame, parts, problem)) return;
+  BodyType body_type = BodyType::Static;
+  for (const SceneObject* o = &c.object(); o != nullptr; o = o->parent()) {
+    if (const auto* rb = o->get_component<RigidBody2D>(); rb != nullptr && rb->enabled()) {
+      body_type = rb->body_type();
+      break;
+    }
+  }
+  const Vec3 right = t.right();
+  const float axis_length = std::sqrt(right.x * right.x + right.y * right.y);
+  const Vec2 axis =
+      axis_length > 0 ? Vec2{right.x / axis_length, right.y / axis_length} : Vec2{1, 0};
+  for (const ShapePart& part : parts) {
+    ColliderShape s;
+    s.collider = &c;
+    s.depth = t.position().z;
+    s.trigger = c.is_trigger();
+    s.body_type = body_type;
+    s.awake = body_type != BodyType::Static;
+    switch (part.kind) {
+      case ShapePart::Kind::Circle:
+        s.kind = ColliderShape::Kind::Circle;
+        s.points[0] = part.v[0];
+        s.count = 1;
+        s.radius = part.radius;
+        s.axis = axis;
+        break;
+      case ShapePart::Kind::Polygon:
+        s.kind = ColliderShape::Kind::Polygon;
+        s.count = part.count;
+        for (int i = 0; i < part.count; ++i) s.points[i] = part.v[i];
+        break;
+      case ShapePart::Kind::Edge:
+        s.kind = ColliderShape::Kind::Segment;
+        s.count = 2;
+        s.points[0] = part.v[0];
+        s.points[1] = part.v[1];
+        break;
+    }
+    out.push_back(s);
+  }
+}
 
 void Physics::append_shapes(const Collider2D& c, std::vector<ColliderShape>& out) const {
   // No fixtures while the collider is detached (disabled, on an inactive object, destroyed) or

@@ -7,6 +7,8 @@
 #include "platform/core/math.h"
 #include "platform/physics/rigid_body_2d.h"
 
+#include <vector>
+
 namespace p2d {
 
 class Collider2D;
@@ -35,6 +37,14 @@ struct ColliderShape {
   // static body.
   bool awake = false;
 };
+
+// The pieces of a collider's shape as its component data makes them, in world coordinates, with
+// no physics step taken: for a scene loaded for editing, whose colliders are not in the physics.
+// The same pieces as the physics would hold for a collider at rest where its object stands (its
+// body's type from the rigid body on its object or nearest ancestor, awake), written into `out`
+// (cleared); none for a collider that is disabled, on an inactive object or whose shape the
+// physics would refuse.
+void collider_shapes_from_data(const Collider2D& c, std::vector<ColliderShape>& out);
 
 // A point where two colliders touch after the last physics step.
 struct ContactMark {

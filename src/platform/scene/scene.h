@@ -146,6 +146,7 @@ class Scene {
   const Input& input() const { return input_; }
   Log& log() { return log_; }
   Gizmos& gizmos() { return gizmos_; }
+  const Gizmos& gizmos() const { return gizmos_; }
   SortingLayers& sorting_layers() { return sorting_layers_; }
   const SortingLayers& sorting_layers() const { return sorting_layers_; }
   const Registry& registry() const { return *registry_; }

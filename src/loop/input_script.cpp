@@ -1,4 +1,4 @@
-#include "app/input_script.h"
+#include "loop/input_script.h"
 
 #include "platform/core/text_file.h"
 #include "platform/io/json_positions.h"
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace p2d::app {
+namespace p2d {
 
 using nlohmann::json;
 
@@ -326,4 +326,4 @@ bool load_input_script(const std::filesystem::path& file, InputScript& out,
   return parse_input_script(text, file.string(), out, errors);
 }
 
-}  // namespace p2d::app
+}  // namespace p2d

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace p2d::app {
+namespace p2d {
 
 class TraceWriter {
  public:
@@ -52,4 +52,4 @@ class TraceHash {
   Scene* scene_ = nullptr;
 };
 
-}  // namespace p2d::app
+}  // namespace p2d

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace p2d::app {
+namespace p2d {
 
 struct OutcomeCount {
   std::string key;  // what is counted: "drags", "receiver hits", "target lit", a clip's name
@@ -74,4 +74,4 @@ class OutcomeWatcher {
   std::vector<std::pair<std::string, long>> clips_;  // clips played, by name, in first-play order
 };
 
-}  // namespace p2d::app
+}  // namespace p2d

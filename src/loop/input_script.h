@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace p2d::app {
+namespace p2d {
 
 // What a script may ask for: frame numbers (and "frames", and where a drag ends) up to
 // kMaxScriptFrame, about 4 h 38 min at 60 frames per second, and at most kMaxScriptEvents
@@ -53,4 +53,4 @@ bool load_input_script(const std::filesystem::path& file, InputScript& out,
 bool parse_input_script(const std::string& text, const std::string& file_name, InputScript& out,
                         std::vector<SceneFileError>& errors);
 
-}  // namespace p2d::app
+}  // namespace p2d

@@ -9,7 +9,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace p2d::app {
+namespace p2d {
 
 class LogEcho {
  public:
@@ -36,4 +36,4 @@ class LogEcho {
   std::size_t printed_ = 0, unprinted_ = 0;
 };
 
-}  // namespace p2d::app
+}  // namespace p2d

@@ -1,4 +1,4 @@
-#include "app/trace.h"
+#include "loop/trace.h"
 
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
@@ -8,7 +8,7 @@
 #include <charconv>
 #include <cstring>
 
-namespace p2d::app {
+namespace p2d {
 
 namespace {
 
@@ -307,4 +307,4 @@ bool TraceWriter::close(std::string& error) {
   return !failed_;
 }
 
-}  // namespace p2d::app
+}  // namespace p2d

@@ -1,8 +1,8 @@
-#include "app/log_echo.h"
+#include "loop/log_echo.h"
 
 #include <ostream>
 
-namespace p2d::app {
+namespace p2d {
 
 LogEcho::~LogEcho() {
   if (attached_ != nullptr) attached_->on_write = nullptr;
@@ -30,4 +30,4 @@ void LogEcho::finish() {
   unprinted_ = 0;
 }
 
-}  // namespace p2d::app
+}  // namespace p2d

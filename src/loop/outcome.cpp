@@ -1,4 +1,4 @@
-#include "app/outcome.h"
+#include "loop/outcome.h"
 
 #include "drag/hinge_drag.h"
 #include "drag/kinematic_drag.h"
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace p2d::app {
+namespace p2d {
 
 namespace {
 
@@ -44,11 +44,16 @@ struct Noun {
 };
 
 constexpr Noun kTallyNouns[kTallies] = {
-    {"drags", "drag", false},           {"obstacle touches", "obstacle touch", false},
-    {"jump backs", "jump back", false}, {"swings", "swing", false},
-    {"throws", "throw", false},         {"rays switched on", "ray switched on", false},
-    {"target lit", "target lit", true}, {"target unlit", "target unlit", true},
-    {"picks", "pick", false},           {"clicks", "click", false},
+    {"drags", "drag", false},
+    {"obstacle touches", "obstacle touch", false},
+    {"jump backs", "jump back", false},
+    {"swings", "swing", false},
+    {"throws", "throw", false},
+    {"rays switched on", "ray switched on", false},
+    {"target lit", "target lit", true},
+    {"target unlit", "target unlit", true},
+    {"picks", "pick", false},
+    {"clicks", "click", false},
     {"transitions", "transition", false},
 };
 
@@ -256,4 +261,4 @@ Outcome OutcomeWatcher::finish(Scene& scene) {
   return o;
 }
 
-}  // namespace p2d::app
+}  // namespace p2d
