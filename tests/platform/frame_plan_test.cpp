@@ -3,6 +3,8 @@
 #include "platform/render/frame_plan.h"
 
 #include "platform/io/scene_file.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/collider_2d.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/ui_button.h"
@@ -88,6 +90,133 @@ TEST(FramePlan, OrdersCamerasRenderersAndButtonsAndProjectsOntoTheImage) {
   EXPECT_EQ(names(plan.renderers),
             (std::vector<std::string>{"back 1", "back 1 too", "back 2", "default"}));
   EXPECT_EQ(plan.views.size(), 2u);
+}
+
+// The records of a frame: what each drawable becomes, in which layer and order, in image pixels.
+TEST(FramePlan, GivesEveryDrawableAsARecordInImagePixels) {
+  const std::string text = R"({"format": "puzzle2d-scene", "version": 1,
+    "settings": {"screen_size": [200, 100], "gravity": [0, 0]},
+    "objects": [
+      {"name": "cam", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographic_size": 5}]},
+      {"name": "sprite", "position": [1, 0, 0],
+       "components": [{"type": "SpriteRenderer", "size": [2, 2], "color": [1, 0, 0, 1]}]},
+      {"name": "line", "components": [{"type": "LineRenderer", "positions": [[0, 0, 0], [2, 0, 0]],
+        "width": 0.5, "start_color": [1, 1, 1, 1], "end_color": [0, 0, 0, 0.5]}]},
+      {"name": "label", "position": [0, 2, 0], "components": [{"type": "TextLabel", "text": "hi\nthere", "align": "Left"}]},
+      {"name": "box", "position": [-2, 0, 0], "components": [{"type": "BoxCollider2D", "size": [1, 1]},
+        {"type": "BoxCollider", "size": [1, 1, 1]}]},
+      {"name": "button", "components": [{"type": "UIButton", "label": "go"}]}
+    ]})";
+  SceneLoad l = load_scene_text(text, "records.json", "", engine_registry());
+  for (const auto& e : l.errors) ADD_FAILURE() << e.to_string();
+  ASSERT_TRUE(l.scene);
+  Scene& scene = *l.scene;
+  FramePlan plan;
+  plan_frame(scene, 200, 100, plan);
+
+  // One view: the camera's layer, then the buttons' layer; no overlays unless asked.
+  ASSERT_EQ(plan.layers.size(), 2u);
+  const PlanLayer& view = plan.layers[0];
+  EXPECT_TRUE(view.clip && view.background);
+  EXPECT_EQ((std::vector<double>{view.x0, view.y0, view.x1, view.y1}),
+            (std::vector<double>{0, 0, 200, 100}));
+  ASSERT_EQ(view.count, 3u);
+  // 10 pixels per unit, the image's y down from the top: the sprite's corners tl, tr, br, bl.
+  const DrawItem& sprite = plan.items[view.first];
+  EXPECT_EQ(sprite.kind, DrawItem::Kind::Fill);
+  EXPECT_EQ(sprite.source, scene.find("sprite")->get_component<SpriteRenderer>());
+  ASSERT_EQ(sprite.count, 5u);
+  const PathPoint& tl = plan.path[sprite.first];
+  const PathPoint& br = plan.path[sprite.first + 2];
+  EXPECT_EQ((std::vector<double>{tl.x, tl.y, br.x, br.y}), (std::vector<double>{100, 40, 120, 60}));
+  EXPECT_EQ(plan.path[sprite.first + 4].op, PathOp::Close);
+  // The line's colour runs from start to end: one gradient segment, translucent at its end.
+  const DrawItem& line = plan.items[view.first + 1];
+  EXPECT_EQ(line.kind, DrawItem::Kind::Gradient);
+  EXPECT_TRUE(line.translucent);
+  EXPECT_DOUBLE_EQ(line.width, 5);
+  ASSERT_EQ(line.count, 1u);
+  EXPECT_DOUBLE_EQ(plan.segments[line.first].b.x, 120);
+  EXPECT_FLOAT_EQ(plan.segments[line.first].color_b.a, 0.5f);
+  // The label: its text, its point and its line height in pixels; the rasteriser lays it out.
+  const DrawItem& label = plan.items[view.first + 2];
+  EXPECT_EQ(label.kind, DrawItem::Kind::Text);
+  EXPECT_EQ(plan.text_of(label), "hi\nthere");
+  EXPECT_EQ(label.align, DrawItem::Align::Left);
+  EXPECT_DOUBLE_EQ(label.x, 100);
+  EXPECT_DOUBLE_EQ(label.y, 30);
+  EXPECT_DOUBLE_EQ(label.width, 5);  // 0.5 units
+  // The button, in screen space after every view.
+  const DrawItem& button = plan.items[plan.layers[1].first];
+  EXPECT_EQ(button.kind, DrawItem::Kind::Button);
+  EXPECT_EQ(plan.text_of(button), "go");
+  EXPECT_FALSE(plan.layers[1].clip);
+
+  // Asked for: the collider's outline and the 3D box's face in a layer of overlays per view.
+  PlanOptions options;
+  options.colliders = true;
+  options.frame_label = "frame 1";
+  plan_frame(scene, 200, 100, options, plan);
+  ASSERT_EQ(plan.layers.size(), 3u);
+  const PlanLayer& overlay = plan.layers[2];
+  EXPECT_TRUE(overlay.clip && !overlay.background);
+  ASSERT_EQ(overlay.count, 2u);
+  const DrawItem& outline = plan.items[overlay.first];
+  EXPECT_EQ(outline.kind, DrawItem::Kind::Stroke);
+  EXPECT_EQ(outline.source, scene.find("box")->get_component<Collider2D>());
+  EXPECT_EQ(plan.items[overlay.first + 1].source, scene.find("box")->get_component<BoxCollider>());
+  EXPECT_EQ(plan.frame_label, "frame 1");
+}
+
+// A scene loaded for editing has no colliders in the physics: the outlines come from the
+// colliders' own data, where the physics puts them once the scene plays.
+TEST(FramePlan, OutlinesCollidersFromTheirDataWhileTheSceneIsOnlyEdited) {
+  const std::string text = R"({"format": "puzzle2d-scene", "version": 1,
+    "settings": {"screen_size": [200, 100]},
+    "objects": [
+      {"name": "cam", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographic_size": 5}]},
+      {"name": "box", "position": [-2, 1, 0], "rotation": 30, "scale": [2, 1, 1],
+       "components": [{"type": "BoxCollider2D", "size": [1, 0.5], "offset": [0.25, 0]}]},
+      {"name": "ball", "position": [2, 0, 0], "rotation": 40, "components": [{"type": "RigidBody2D"},
+        {"type": "CircleCollider2D", "radius": 0.75, "is_trigger": true}],
+       "children": [{"name": "arm", "position": [1, 0.5, 0], "rotation": 15,
+         "components": [{"type": "PolygonCollider2D", "points": [[0, 0], [1, 0], [0.5, 0.8]]}]}]},
+      {"name": "floor", "components": [{"type": "EdgeCollider2D", "points": [[-4, -3], [0, -4], [4, -3]]}]}
+    ]})";
+  const auto outlines = [&](bool playing) {
+    SceneLoad l =
+        load_scene_text(text, "edit.json", "", engine_registry(), SceneLoadOptions{playing});
+    for (const auto& e : l.errors) ADD_FAILURE() << e.to_string();
+    FramePlan plan;
+    PlanOptions options;
+    options.colliders = true;
+    plan_frame(*l.scene, 200, 100, options, plan);
+    std::vector<std::vector<double>> out;
+    const PlanLayer& overlay = plan.layers.back();
+    for (std::uint32_t i = overlay.first; i < overlay.first + overlay.count; ++i) {
+      const DrawItem& d = plan.items[i];
+      std::vector<double> pts;
+      for (std::uint32_t k = d.first; k < d.first + d.count; ++k) {
+        if (plan.path[k].op == PathOp::Close) continue;
+        pts.push_back(plan.path[k].x);
+        pts.push_back(plan.path[k].y);
+      }
+      out.push_back(pts);
+    }
+    return out;
+  };
+  const auto edited = outlines(false);
+  const auto played = outlines(true);
+  // The box, the ball's circle and its spoke, the arm on the ball's body, the floor's two
+  // segments.
+  ASSERT_EQ(edited.size(), 6u);
+  ASSERT_EQ(played.size(), edited.size());
+  for (std::size_t i = 0; i < edited.size(); ++i) {
+    ASSERT_EQ(edited[i].size(), played[i].size()) << "outline " << i;
+    for (std::size_t k = 0; k < edited[i].size(); ++k) {
+      EXPECT_NEAR(edited[i][k], played[i][k], 1e-3) << "outline " << i << ", number " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -37,27 +37,37 @@ BodyType body_type_of(const b2Body& b) {
 void collider_shapes_from_data(const Collider2D& c, std::vector<ColliderShape>& out) {
   out.clear();
   if (!c.is_alive() || !c.enabled() || !c.object().active_in_hierarchy()) return;
-  const Transform& t = c.transform();
-  // The physics maps the object's local points into its body's frame; here the frame is the
-  // world's.
-  const ShapeFrame frame = ShapeFrame::of([&](Vec2 local) {
-    const Vec3 w = t.transform_point(Vec3(local, 0));
-    return Vec2{w.x, w.y};
-  });
-  std::vector<ShapePart> parts;
-  std::string problem;
-  if (!c.usable_parts(frame, parts, problem)) return;
+  // The body the physics would attach the collider to: the rigid body on its object or nearest
+  // ancestor, else a static body of its own at the object's pose.
+  const SceneObject* body_object = &c.object();
   BodyType body_type = BodyType::Static;
   for (const SceneObject* o = &c.object(); o != nullptr; o = o->parent()) {
     if (const auto* rb = o->get_component<RigidBody2D>(); rb != nullptr && rb->enabled()) {
+      body_object = o;
       body_type = rb->body_type();
       break;
     }
   }
-  const Vec3 right = t.right();
-  const float axis_length = std::sqrt(right.x * right.x + right.y * right.y);
-  const Vec2 axis =
-      axis_length > 0 ? Vec2{right.x / axis_length, right.y / axis_length} : Vec2{1, 0};
+  const Vec3 body_position = body_object->transform().position();
+  const float angle = body_object->transform().rotation().angle_z();
+  if (!std::isfinite(body_position.x) || !std::isfinite(body_position.y) || !std::isfinite(angle)) {
+    return;
+  }
+  const Vec2 origin{body_position.x, body_position.y};
+  const Vec2 axis{std::cos(angle), std::sin(angle)};
+  const auto to_world = [&](Vec2 p) {
+    return origin + Vec2{axis.x * p.x - axis.y * p.y, axis.y * p.x + axis.x * p.y};
+  };
+  // As the physics builds the shape: the object's local points in the body's frame.
+  const Transform& t = c.transform();
+  const ShapeFrame frame = ShapeFrame::of([&](Vec2 local) {
+    const Vec3 w = t.transform_point(Vec3(local, 0));
+    const Vec2 d{w.x - origin.x, w.y - origin.y};
+    return Vec2{axis.x * d.x + axis.y * d.y, -axis.y * d.x + axis.x * d.y};
+  });
+  std::vector<ShapePart> parts;
+  std::string problem;
+  if (!c.usable_parts(frame, parts, problem)) return;
   for (const ShapePart& part : parts) {
     ColliderShape s;
     s.collider = &c;
@@ -68,21 +78,31 @@ void collider_shapes_from_data(const Collider2D& c, std::vector<ColliderShape>& 
     switch (part.kind) {
       case ShapePart::Kind::Circle:
         s.kind = ColliderShape::Kind::Circle;
-        s.points[0] = part.v[0];
+        s.points[0] = to_world(part.v[0]);
         s.count = 1;
         s.radius = part.radius;
         s.axis = axis;
         break;
-      case ShapePart::Kind::Polygon:
+      case ShapePart::Kind::Polygon: {
         s.kind = ColliderShape::Kind::Polygon;
         s.count = part.count;
-        for (int i = 0; i < part.count; ++i) s.points[i] = part.v[i];
+        // Box2D's hull starts at the corner rightmost in the body's frame (the lowest of a tie):
+        // start there too, so that an outline reads the same before and after the scene plays.
+        int start = 0;
+        for (int i = 1; i < part.count; ++i) {
+          const Vec2 a = part.v[i], b = part.v[start];
+          if (a.x > b.x || (a.x == b.x && a.y < b.y)) start = i;
+        }
+        for (int i = 0; i < part.count; ++i) {
+          s.points[i] = to_world(part.v[(start + i) % part.count]);
+        }
         break;
+      }
       case ShapePart::Kind::Edge:
         s.kind = ColliderShape::Kind::Segment;
         s.count = 2;
-        s.points[0] = part.v[0];
-        s.points[1] = part.v[1];
+        s.points[0] = to_world(part.v[0]);
+        s.points[1] = to_world(part.v[1]);
         break;
     }
     out.push_back(s);
