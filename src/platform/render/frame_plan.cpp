@@ -79,6 +79,33 @@ bool make_camera_view(const Camera& camera, const Scene& scene, int image_w, int
   return true;
 }
 
+bool make_free_view(const Scene& scene, int image_w, int image_h, Vec2 center, double screen_ppu,
+                    CameraView& v) {
+  if (!(screen_ppu > 0) || !std::isfinite(screen_ppu) || !is_finite(center)) return false;
+  v = CameraView{};
+  v.rect = {0, 0, static_cast<float>(scene.screen_width()), static_cast<float>(scene.screen_height())};
+  v.orthographic = true;
+  v.ortho_ppu = screen_ppu;
+  v.position = {center.x, center.y, 0};
+  v.to_local = Quat::identity();
+  // Every depth a scene uses (positions are finite and far below these).
+  v.near_plane = -1e30f;
+  v.far_plane = 1e30f;
+  v.screen_h = scene.screen_height();
+  v.sx = static_cast<double>(image_w) / scene.screen_width();
+  v.sy = static_cast<double>(image_h) / scene.screen_height();
+  return true;
+}
+
+Vec2 unproject(const CameraView& v, PixelPoint pixel) {
+  const double screen_x = pixel.x / v.sx;
+  const double screen_y = v.screen_h - pixel.y / v.sy;
+  const Vec3 local{static_cast<float>((screen_x - (v.rect.x + v.rect.width * 0.5)) / v.ortho_ppu),
+                   static_cast<float>((screen_y - (v.rect.y + v.rect.height * 0.5)) / v.ortho_ppu),
+                   0};
+  return (v.position + v.to_local.conjugate().rotate(local)).xy();
+}
+
 bool is_drawn(const Component& c) {
   return c.is_alive() && c.enabled() && c.object().active_in_hierarchy();
 }
@@ -474,6 +501,14 @@ void plan_frame(const Scene& scene, int image_w, int image_h, const PlanOptions&
   for (const Camera* cam : cameras) {
     CameraView v;
     if (make_camera_view(*cam, scene, image_w, image_h, v)) plan.views.push_back(v);
+  }
+  if (options.free_view && has_screen) {
+    plan.views.clear();
+    CameraView v;
+    if (make_free_view(scene, image_w, image_h, options.view_center, options.view_pixels_per_unit,
+                       v)) {
+      plan.views.push_back(v);
+    }
   }
   // Each renderer's keys are read once: a sort compares them many times.
   struct Keyed {

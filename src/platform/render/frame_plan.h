@@ -77,6 +77,16 @@ struct CameraView {
 bool make_camera_view(const Camera& camera, const Scene& scene, int image_w, int image_h,
                       CameraView& view);
 
+// A view that is no camera of the scene: orthographic, centred on the world point `center`,
+// `screen_ppu` screen pixels per world unit, over the whole screen and every depth. An editor
+// draws the scene through it to pan and zoom without touching the scene's cameras. False for a
+// scale that is not a positive finite number.
+bool make_free_view(const Scene& scene, int image_w, int image_h, Vec2 center, double screen_ppu,
+                    CameraView& view);
+// The world point (at z = 0 for an orthographic view seen along z) that an image pixel shows
+// through an orthographic view: the inverse of CameraView::project.
+Vec2 unproject(const CameraView& view, PixelPoint pixel);
+
 // A component takes part in a frame while it is alive, enabled and on an active object.
 bool is_drawn(const Component& c);
 
@@ -93,6 +103,12 @@ struct PlanOptions {
   std::string frame_label;
   // One line of text at the bottom-left of the image (a help line, say); empty for none.
   std::string overlay_text;
+  // The scene seen through one view that is no camera of it (make_free_view: orthographic,
+  // centred on view_center, view_pixels_per_unit screen pixels per world unit) instead of through
+  // its cameras: an editor's view, panned and zoomed without touching the scene. Off by default.
+  bool free_view = false;
+  Vec2 view_center;
+  double view_pixels_per_unit = 1;
 };
 
 // [SECTION] Records

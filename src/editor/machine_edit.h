@@ -1,0 +1,104 @@
+// State machines in the editor: the selected machine as a graph (states as boxes, transitions
+// as arrows labelled with their events, the start state and global transitions marked), and its
+// edits: states, transitions, actions and their inputs, variables. Every edit rewrites the
+// machine's fields as a scene file writes them and sets them through EditModel::set_fields, so
+// the loader's own rules refuse what a file could not hold (a transition to a state that does
+// not exist, an input naming a variable of another kind), and each edit is one undo step.
+//
+// Decisions: the graph is laid out in rows, in the machine's order of states, and the layout is
+// not stored (a scene file holds no positions of states). Deleting a state deletes the
+// transitions into it; deleting the start state makes the first remaining state the start.
+// Renaming a state or a variable renames what names it (transitions, the start, inputs).
+#pragma once
+
+#include "editor/edit_model.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace p2d::editor {
+
+struct MachineAction {
+  std::string type;
+  const ActionTypeInfo* info = nullptr;
+  // Every input, the type's reset defaults where the file leaves one out: null (none), a
+  // literal, or {"var": NAME}.
+  nlohmann::ordered_json inputs;
+};
+
+struct MachineState {
+  std::string name;
+  std::vector<MachineAction> actions;
+  std::vector<std::pair<std::string, std::string>> transitions;  // event, target state
+};
+
+struct MachineView {
+  std::string name;
+  std::string start;
+  std::vector<MachineState> states;
+  std::vector<std::pair<std::string, std::string>> global_transitions;
+  nlohmann::ordered_json variables;  // [{"name", "kind", "value"...}] as the file writes them
+};
+
+// The machine of component `component` of the selected object (EditModel's index); false when
+// that is no state machine.
+bool machine_view(const EditModel& model, int component, MachineView& out);
+
+// [SECTION] The graph
+struct GraphBox {
+  std::string state;
+  float x = 0, y = 0, width = 0, height = 0;  // graph units, y down
+  bool start = false;
+};
+struct GraphArrow {
+  int from = -1;  // index of the box, -1 for a global transition (drawn from the left edge)
+  int to = 0;
+  std::string event;
+};
+struct MachineGraph {
+  std::vector<GraphBox> boxes;
+  std::vector<GraphArrow> arrows;
+  float width = 0, height = 0;
+};
+MachineGraph layout_graph(const MachineView& machine);
+
+// [SECTION] Edits; `component` is the machine's index on the selected object.
+EditResult add_state(EditModel& model, int component, const std::string& name);
+EditResult rename_state(EditModel& model, int component, const std::string& from,
+                        const std::string& to);
+EditResult delete_state(EditModel& model, int component, const std::string& name);
+EditResult set_start_state(EditModel& model, int component, const std::string& name);
+// `from` empty: a global transition.
+EditResult add_transition(EditModel& model, int component, const std::string& from,
+                          const std::string& event, const std::string& target);
+EditResult remove_transition(EditModel& model, int component, const std::string& from,
+                             const std::string& event);
+// An action of a registered type at the end of the state, with its editor reset.
+EditResult add_action(EditModel& model, int component, const std::string& state,
+                      const std::string& type);
+EditResult remove_action(EditModel& model, int component, const std::string& state, int index);
+// `value`: null for none, a literal as the file writes it, or {"var": NAME}.
+EditResult set_action_input(EditModel& model, int component, const std::string& state, int index,
+                            const std::string& input, const nlohmann::json& value,
+                            bool continue_drag = false);
+// A variable of `kind` ("float", "vec3", "object"...; arrays of floats and one-name enumerations
+// to begin with) at its kind's default.
+EditResult add_variable(EditModel& model, int component, const std::string& name,
+                        const std::string& kind);
+EditResult remove_variable(EditModel& model, int component, const std::string& name);
+EditResult rename_variable(EditModel& model, int component, const std::string& from,
+                           const std::string& to);
+EditResult set_variable_value(EditModel& model, int component, const std::string& name,
+                              const nlohmann::json& value);
+
+// The machine's variables that an input of `input_type` (an action input's registered type)
+// can name: those of its kind, any for an AnyVar, object variables for a target.
+std::vector<std::string> variables_for(const EditModel& model, int component,
+                                       const FieldType& input_type);
+// The action types by menu path, for the add-action menu.
+std::vector<MenuEntry> action_menu(const Registry& registry);
+
+}  // namespace p2d::editor
