@@ -55,26 +55,8 @@ int validate_file(const std::string& file, const Registry& registry, std::ostrea
   // Image paths in the scene are relative to its folder, as load_scene reads them.
   const fs::path parent = fs::path(file).parent_path();
   const std::string folder = parent.empty() ? std::string(".") : parent.string();
-  SceneLoad r = load_scene_text(text, file, folder, registry, SceneLoadOptions{false});
-  if (!r) {
-    for (const auto& e : r.errors) err << e.to_string() << "\n";
-    return 2;
-  }
-  r.scene->validate_all();
-  int problems = 0;
-  // Markup in log texts (<b>, <color=...>) shows as terminal styles on a terminal.
-  const bool styled = &err == &std::cerr && isatty(STDERR_FILENO);
-  for (const LogEntry& e : r.scene->log().entries()) {
-    if (e.level == LogLevel::Info) continue;
-    ++problems;
-    // A problem with a place in the file (a state action's check) is shown at that place.
-    if (!e.source.empty()) {
-      err << e.source;
-    } else {
-      err << file << ": " << (e.context.empty() ? "/" : e.context);
-    }
-    err << ": " << to_string(e.level) << ": " << terminal_text(e.text, styled) << "\n";
-  }
+  const int problems = report_scene_problems(text, file, folder, registry, err);
+  if (problems < 0) return 2;
   if (problems > 0) return 1;
   out << file << ": ok\n";
   return 0;
@@ -100,6 +82,31 @@ bool json_files_in(const fs::path& folder, std::vector<std::string>& files, std:
 }
 
 }  // namespace
+
+int report_scene_problems(const std::string& text, const std::string& file,
+                          const std::string& folder, const Registry& registry, std::ostream& err) {
+  SceneLoad r = load_scene_text(text, file, folder, registry, SceneLoadOptions{false});
+  if (!r) {
+    for (const auto& e : r.errors) err << e.to_string() << "\n";
+    return -1;
+  }
+  r.scene->validate_all();
+  int problems = 0;
+  // Markup in log texts (<b>, <color=...>) shows as terminal styles on a terminal.
+  const bool styled = &err == &std::cerr && isatty(STDERR_FILENO);
+  for (const LogEntry& e : r.scene->log().entries()) {
+    if (e.level == LogLevel::Info) continue;
+    ++problems;
+    // A problem with a place in the file (a state action's check) is shown at that place.
+    if (!e.source.empty()) {
+      err << e.source;
+    } else {
+      err << file << ": " << (e.context.empty() ? "/" : e.context);
+    }
+    err << ": " << to_string(e.level) << ": " << terminal_text(e.text, styled) << "\n";
+  }
+  return problems;
+}
 
 int validate_scenes(const std::vector<std::string>& args, const Registry& registry,
                     std::ostream& out, std::ostream& err) {

@@ -16,6 +16,12 @@ namespace p2d::app {
 int validate_scenes(const std::vector<std::string>& paths, const Registry& registry,
                     std::ostream& out, std::ostream& err);
 
+// Loads scene text for editing, runs every editor check and prints each problem as `validate`
+// does (a state action's at its file:line:column: path in `text`). Returns how many there are,
+// or -1 (with the load's errors printed) when the text does not load.
+int report_scene_problems(const std::string& text, const std::string& file,
+                          const std::string& folder, const Registry& registry, std::ostream& err);
+
 // The registry as a designer reads it; `type` empty lists every type. Returns the exit status
 // (2 for an unknown type).
 int describe_components(const std::string& type, const Registry& registry, std::ostream& out,

@@ -1,0 +1,138 @@
+// State machines edited without a window, on the demo level flow: states, transitions, actions
+// with their editor reset and their inputs, variables, each edit one undo step and each refusal
+// the loader's.
+#include "app/registry.h"
+#include "editor/machine_edit.h"
+#include "platform/state/state_machine.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace p2d::editor {
+namespace {
+
+using json = nlohmann::json;
+
+struct Flow : ::testing::Test {
+  EditModel model{app::player_registry()};
+  int machine = -1;
+  void SetUp() override {
+    std::vector<SceneFileError> errors;
+    ASSERT_TRUE(model.open(std::string(P2D_SOURCE_DIR) + "/scenes/flow.json", errors));
+    ASSERT_TRUE(model.select("level"));
+    const auto comps = EditModel::components_of(*model.selected());
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+      if (comps[i]->type_name() == "StateMachine") machine = static_cast<int>(i);
+    }
+    ASSERT_GE(machine, 0);
+  }
+  MachineView view() {
+    MachineView v;
+    EXPECT_TRUE(machine_view(model, machine, v));
+    return v;
+  }
+  const StateMachine& live() {
+    return *model.selected()->get_component<StateMachine>();
+  }
+};
+
+TEST_F(Flow, GraphHasABoxPerStateAndAnArrowPerTransition) {
+  const MachineView v = view();
+  const MachineGraph g = layout_graph(v);
+  ASSERT_EQ(g.boxes.size(), v.states.size());
+  EXPECT_EQ(g.boxes[0].state, "intro");
+  EXPECT_TRUE(g.boxes[0].start);
+  EXPECT_FALSE(g.boxes[1].start);
+  std::size_t transitions = v.global_transitions.size();
+  for (const MachineState& s : v.states) transitions += s.transitions.size();
+  EXPECT_EQ(g.arrows.size(), transitions);
+  const auto finished = std::find_if(g.arrows.begin(), g.arrows.end(),
+                                     [](const GraphArrow& a) { return a.event == "FINISHED"; });
+  ASSERT_NE(finished, g.arrows.end());
+  EXPECT_EQ(g.boxes[static_cast<std::size_t>(finished->to)].state, "waiting");
+  // Boxes do not overlap.
+  for (std::size_t i = 0; i < g.boxes.size(); ++i) {
+    for (std::size_t j = i + 1; j < g.boxes.size(); ++j) {
+      const GraphBox &a = g.boxes[i], &b = g.boxes[j];
+      EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                  b.y + b.height <= a.y);
+    }
+  }
+  // Inputs the file leaves out show the action's reset.
+  const MachineAction& wait = v.states[0].actions[2];
+  EXPECT_EQ(wait.type, "Wait");
+  EXPECT_EQ(wait.inputs["time"], json({{"var", "intro_time"}}));
+  EXPECT_TRUE(wait.inputs.contains("finishEvent"));
+}
+
+TEST_F(Flow, StatesAndTransitionsEditAsOneStepEach) {
+  const std::string before = model.text();
+  ASSERT_TRUE(add_state(model, machine, "bonus"));
+  ASSERT_TRUE(add_transition(model, machine, "won", "again", "bonus"));
+  ASSERT_TRUE(add_transition(model, machine, "", "skip", "bonus"));
+  EXPECT_NE(live().find_state("bonus"), nullptr);
+  // Renaming follows into transitions and the start.
+  ASSERT_TRUE(rename_state(model, machine, "intro", "opening"));
+  EXPECT_EQ(live().start_state(), "opening");
+  ASSERT_TRUE(rename_state(model, machine, "bonus", "extra"));
+  const MachineView v = view();
+  const auto won = std::find_if(v.states.begin(), v.states.end(),
+                                [](const MachineState& s) { return s.name == "won"; });
+  ASSERT_NE(won, v.states.end());
+  EXPECT_NE(std::find(won->transitions.begin(), won->transitions.end(),
+                      std::pair<std::string, std::string>{"again", "extra"}),
+            won->transitions.end());
+  // Refused as the loader refuses: a transition into no state, a second one on an event.
+  EXPECT_NE(add_transition(model, machine, "won", "x", "nowhere").message.find("nowhere"),
+            std::string::npos);
+  EXPECT_FALSE(add_transition(model, machine, "won", "again", "intro"));
+  EXPECT_FALSE(add_state(model, machine, "won"));
+  // Deleting the start state: the transitions into it go, the first state starts.
+  ASSERT_TRUE(delete_state(model, machine, "opening"));
+  EXPECT_EQ(live().start_state(), view().states[0].name);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(model.undo()) << i;
+  EXPECT_EQ(model.text(), before);
+}
+
+TEST_F(Flow, ActionsGetTheirResetAndInputsTakeNoneLiteralsOrVariables) {
+  ASSERT_TRUE(add_action(model, machine, "waiting", "Wait"));
+  const MachineView v = view();
+  const MachineAction& added = v.states[1].actions.back();
+  EXPECT_EQ(added.type, "Wait");
+  EXPECT_EQ(added.inputs, action_defaults(model.registry(), *added.info));
+  const int index = static_cast<int>(v.states[1].actions.size()) - 1;
+  ASSERT_TRUE(set_action_input(model, machine, "waiting", index, "time", 2.5));
+  ASSERT_TRUE(set_action_input(model, machine, "waiting", index, "time", {{"var", "give_up_time"}}));
+  ASSERT_TRUE(set_action_input(model, machine, "waiting", index, "time", nullptr));
+  EXPECT_TRUE(view().states[1].actions.back().inputs["time"].is_null());
+  // A variable of another kind, or none of that name: refused at the input.
+  const EditResult wrong = set_action_input(model, machine, "waiting", index, "time", {{"var", "won"}});
+  EXPECT_FALSE(wrong);
+  EXPECT_NE(wrong.message.find("states"), std::string::npos) << wrong.message;
+  EXPECT_FALSE(set_action_input(model, machine, "waiting", index, "time", "soon"));
+  EXPECT_FALSE(add_action(model, machine, "waiting", "Wiat"));
+  // What an input can name: variables of its kind.
+  const InputInfo* time = model.registry().find_action("Wait")->input("time");
+  EXPECT_EQ(variables_for(model, machine, time->type),
+            (std::vector<std::string>{"intro_time", "give_up_time"}));
+  ASSERT_TRUE(remove_action(model, machine, "waiting", index));
+  EXPECT_EQ(view().states[1].actions.size(), v.states[1].actions.size() - 1);
+}
+
+TEST_F(Flow, VariablesEditInATableAndStayConsistentWithTheirInputs) {
+  ASSERT_TRUE(add_variable(model, machine, "lives", "int"));
+  ASSERT_TRUE(set_variable_value(model, machine, "lives", 3));
+  EXPECT_EQ(live().variable("lives")->value.get_if<int>() ? *live().variable("lives")->value.get_if<int>() : -1, 3);
+  EXPECT_FALSE(set_variable_value(model, machine, "lives", "three"));
+  // An input names it: removing it is refused, renaming it renames the input.
+  const EditResult removal = remove_variable(model, machine, "intro_time");
+  EXPECT_FALSE(removal);
+  EXPECT_NE(removal.message.find("intro_time"), std::string::npos) << removal.message;
+  ASSERT_TRUE(rename_variable(model, machine, "intro_time", "warmup"));
+  EXPECT_EQ(view().states[0].actions[2].inputs["time"], json({{"var", "warmup"}}));
+  ASSERT_TRUE(model.undo());
+  EXPECT_EQ(view().states[0].actions[2].inputs["time"], json({{"var", "intro_time"}}));
+}
+
+}  // namespace
+}  // namespace p2d::editor
