@@ -1,12 +1,13 @@
 #include "editor/command_file.h"
 
+#include "platform/core/text_file.h"
 #include "platform/io/json_positions.h"
 #include "platform/io/json_text.h"
+#include "platform/core/text.h"
 #include "platform/io/read_context.h"
 #include "platform/io/scene_check.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace p2d::editor {
 
@@ -90,8 +91,9 @@ EditResult collect_save(const EditModel& model, const json& file, std::vector<Pe
   const std::string target = file.get<std::string>();
   std::error_code ec;
   if (std::filesystem::exists(target, ec)) {
-    std::ifstream in(target, std::ios::binary);
-    const json existing = json::parse(in, nullptr, false);
+    std::string old, why;
+    const json existing =
+        read_text_file(target, old, why) ? json::parse(old, nullptr, false) : json();
     if (!existing.is_object() || existing.value("format", "") != kSceneFormat) {
       return EditResult::refused(target + " exists and is no scene file; it is not replaced");
     }

@@ -11,6 +11,7 @@
 
 #include "platform/core/text_file.h"
 #include "platform/io/json_positions.h"
+#include "platform/core/text.h"
 #include "platform/io/read_context.h"
 #include "platform/io/scene_check.h"
 #include "platform/io/scene_keys.h"

@@ -1,6 +1,8 @@
 #include "editor/machine_edit.h"
 
+#include "platform/core/text.h"
 #include "platform/io/read_context.h"
+#include "platform/io/state_codecs.h"
 #include "platform/state/action_type.h"
 #include "platform/state/state_machine.h"
 #include "platform/state/value.h"

@@ -1,10 +1,7 @@
 #include "editor/scene_view.h"
 
 #include "platform/io/value_codecs.h"
-#include "platform/physics/collider_2d.h"
 #include "platform/render/camera.h"
-#include "platform/render/line_renderer.h"
-#include "platform/render/sprite_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,27 +16,80 @@ constexpr double kMaxPixelsPerUnit = 1e5;
 // Screen pixels per unit of a view that shows about ten units of height on the screen.
 double default_ppu(const Scene& scene) { return scene.screen_height() / 10.0; }
 
-double distance_to_segment(Vec2 p, Vec2 a, Vec2 b) {
-  const Vec2 ab = b - a;
-  const float len2 = ab.length_squared();
-  const float t = len2 > 0 ? clamp(dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-  return (p - (a + ab * t)).length();
+double distance_to_segment(PixelPoint p, PixelPoint a, PixelPoint b) {
+  const double abx = b.x - a.x, aby = b.y - a.y;
+  const double len2 = abx * abx + aby * aby;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * abx + (p.y - a.y) * aby) / len2, 0.0, 1.0) : 0;
+  return std::hypot(p.x - (a.x + abx * t), p.y - (a.y + aby * t));
 }
 
-bool part_holds(const ShapePart& part, Vec2 p) {
-  switch (part.kind) {
-    case ShapePart::Kind::Circle:
-      return (p - part.v[0]).length() <= part.radius;
-    case ShapePart::Kind::Edge:
-      return distance_to_segment(p, part.v[0], part.v[1]) <= 0.1;
-    case ShapePart::Kind::Polygon: {
-      // Convex and counter-clockwise: inside every edge.
-      for (int i = 0; i < part.count; ++i) {
-        const Vec2 a = part.v[i], b = part.v[(i + 1) % part.count];
-        if (cross(b - a, p - a) < 0) return false;
+// The winding number of the item's path about the pixel, each sub-path closed (with
+// `closed_only`, only the sub-paths that the path closes itself).
+int winding(const FramePlan& plan, const DrawItem& item, PixelPoint p, bool closed_only) {
+  int w = 0;
+  const std::size_t end = static_cast<std::size_t>(item.first) + item.count;
+  std::size_t i = item.first;
+  while (i < end) {
+    std::size_t j = i + 1;
+    while (j < end && plan.path[j].op == PathOp::Line) ++j;
+    const bool closed = j < end && plan.path[j].op == PathOp::Close;
+    if (closed || !closed_only) {
+      for (std::size_t k = i; k < j; ++k) {
+        const PathPoint& a = plan.path[k];
+        const PathPoint& b = plan.path[k + 1 < j ? k + 1 : i];
+        const double side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+        if (a.y <= p.y) {
+          if (b.y > p.y && side > 0) ++w;
+        } else if (b.y <= p.y && side < 0) {
+          --w;
+        }
       }
-      return part.count >= 3;
     }
+    i = closed ? j + 1 : j;
+  }
+  return w;
+}
+
+// Whether a record of the plan covers the pixel: inside a filled path or an image (non-zero
+// winding), within half the width of a stroke (and at least `reach`), on a dot or a button.
+bool item_holds(const FramePlan& plan, const DrawItem& item, PixelPoint p, double reach) {
+  switch (item.kind) {
+    case DrawItem::Kind::Fill:
+    case DrawItem::Kind::Image:
+      return winding(plan, item, p, false) != 0;
+    case DrawItem::Kind::Stroke: {
+      const double near = std::max(item.width * 0.5, reach);
+      const std::size_t end = static_cast<std::size_t>(item.first) + item.count;
+      std::size_t start = item.first;
+      for (std::size_t i = item.first; i < end; ++i) {
+        const PathPoint& q = plan.path[i];
+        if (q.op == PathOp::Move) start = i;
+        const PathPoint* prev = i > item.first ? &plan.path[i - 1] : nullptr;
+        if (q.op == PathOp::Line && prev != nullptr &&
+            distance_to_segment(p, {prev->x, prev->y}, {q.x, q.y}) <= near) {
+          return true;
+        }
+        if (q.op == PathOp::Close && prev != nullptr &&
+            distance_to_segment(p, {prev->x, prev->y}, {plan.path[start].x, plan.path[start].y}) <=
+                near) {
+          return true;
+        }
+      }
+      // Inside a closed outline (a collider's) counts as on it.
+      return winding(plan, item, p, true) != 0;
+    }
+    case DrawItem::Kind::Gradient:
+      for (std::uint32_t i = item.first; i < item.first + item.count; ++i) {
+        const GradientSegment& g = plan.segments[i];
+        if (distance_to_segment(p, g.a, g.b) <= std::max(item.width * 0.5, reach)) return true;
+      }
+      return false;
+    case DrawItem::Kind::Dot:
+      return std::hypot(p.x - item.x, p.y - item.y) <= item.width + reach;
+    case DrawItem::Kind::Button:
+      return p.x >= item.x && p.x <= item.x + item.w && p.y >= item.y && p.y <= item.y + item.h;
+    case DrawItem::Kind::Text:
+      return false;
   }
   return false;
 }
@@ -94,50 +144,30 @@ void SceneView::zoom(const Scene& scene, double factor, PixelPoint about) {
   center_ = center_ + (before - after);
 }
 
-SceneObject* pick(const Scene& scene, Vec2 world, float reach) {
-  FramePlan plan;
-  plan_frame(scene, scene.screen_width(), scene.screen_height(), plan);
-  for (auto it = plan.renderers.rbegin(); it != plan.renderers.rend(); ++it) {
-    const SortedRenderer* r = *it;
-    const Transform& t = r->transform();
-    if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(r)) {
-      const Vec3 local = t.inverse_transform_point(Vec3(world, t.position().z));
-      if (std::fabs(local.x) <= sprite->size().x * 0.5f &&
-          std::fabs(local.y) <= sprite->size().y * 0.5f) {
-        return &r->object();
+SceneObject* pick(const Scene& scene, const FramePlan& plan, PixelPoint pixel, double reach) {
+  for (auto layer = plan.layers.rbegin(); layer != plan.layers.rend(); ++layer) {
+    if (layer->clip && (pixel.x < layer->x0 || pixel.x > layer->x1 || pixel.y < layer->y0 ||
+                        pixel.y > layer->y1)) {
+      continue;
+    }
+    for (std::uint32_t k = layer->first + layer->count; k-- > layer->first;) {
+      const DrawItem& item = plan.items[k];
+      if (item.source == nullptr || !item.source->is_alive() ||
+          !item.source->object().saved()) {
+        continue;
       }
-    } else if (const auto* line = dynamic_cast<const LineRenderer*>(r)) {
-      std::vector<Vec3> points;
-      line->world_positions(points);
-      for (std::size_t i = 1; i < points.size(); ++i) {
-        if (distance_to_segment(world, points[i - 1].xy(), points[i].xy()) <=
-            std::max(line->width() * 0.5f, reach)) {
-          return &r->object();
-        }
-      }
+      if (item_holds(plan, item, pixel, reach)) return &item.source->object();
     }
   }
-  std::vector<ShapePart> parts;
-  std::string problem;
-  const auto& comps = scene.components();
-  for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
-    const auto* c = dynamic_cast<const Collider2D*>(*it);
-    if (c == nullptr || !is_drawn(*c) || !c->object().saved()) continue;
-    const Transform& t = c->transform();
-    // The shape from the collider's data, in world coordinates: it need not be in the physics
-    // while the scene is edited.
-    const ShapeFrame frame =
-        ShapeFrame::of([&](Vec2 p) { return t.transform_point(Vec3(p, 0)).xy(); });
-    if (!c->usable_parts(frame, parts, problem)) continue;
-    for (const ShapePart& part : parts) {
-      if (part_holds(part, world)) return &c->object();
-    }
-  }
+  // Objects that draw nothing (an empty parent, a camera) are picked at their position.
+  if (plan.views.empty()) return nullptr;
+  const CameraView& view = plan.views.front();
   const std::vector<SceneObject*> objects = scene.objects();
   for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
     SceneObject* o = *it;
-    if (o->saved() && o->active_in_hierarchy() &&
-        (o->transform().position().xy() - world).length() <= reach) {
+    PixelPoint at;
+    if (o->saved() && o->active_in_hierarchy() && view.project(o->transform().position(), at) &&
+        std::hypot(at.x - pixel.x, at.y - pixel.y) <= reach) {
       return o;
     }
   }

@@ -35,11 +35,11 @@ class SceneView {
   double ppu_ = 1;
 };
 
-// The top object under a world point: the last-drawn sprite whose rectangle holds it, else the
-// last line within its width, else the last collider whose shape (from its component data)
-// holds it, else the last object whose position lies within `reach` world units. nullptr when
+// The top object under an image pixel of a frame's plan: the object of the last record drawn
+// there that came from a component (a sprite, a line, a collider's outline or its display, a
+// button), else the last object whose position lies within `reach` pixels of it. nullptr when
 // none.
-SceneObject* pick(const Scene& scene, Vec2 world, float reach);
+SceneObject* pick(const Scene& scene, const FramePlan& plan, PixelPoint pixel, double reach);
 
 // Where the rotate handle of an object stands: `length` world units along its right axis.
 Vec2 rotate_handle(const SceneObject& object, float length);

@@ -327,10 +327,21 @@ TEST_F(Edited, PickMoveAndTurnThroughTheView) {
   ASSERT_TRUE(v.project({1.1f, 3.6f, 0}, p));  // ball 2
   const Vec2 at = view.to_world(s, p);
   EXPECT_NEAR(at.x, 1.1f, 1e-4);
-  EXPECT_EQ(pick(s, at, 0.1f), s.find("balls/ball 2"));
-  // The ramp has no sprite: its outline from the component data.
-  EXPECT_EQ(pick(s, {-6.2f, 0.3f}, 0.1f), s.find("shapes/ramp"));
-  EXPECT_EQ(pick(s, {0, 2.5f}, 0.1f), nullptr);
+  // Picked through the plan, with the collider outlines the editor shows.
+  PlanOptions shown;
+  shown.colliders = true;
+  FramePlan plan;
+  plan_frame(s, s.screen_width(), s.screen_height(), shown, plan);
+  const auto pick_at = [&](Vec3 world) {
+    PixelPoint q;
+    EXPECT_TRUE(v.project(world, q));
+    return pick(s, plan, q, 3);
+  };
+  EXPECT_EQ(pick_at({1.1f, 3.6f, 0}), s.find("balls/ball 2"));
+  // The ramp has no sprite: inside the outline planned from its collider's data.
+  EXPECT_EQ(pick_at({-6.2f, 0.3f, 0}), s.find("shapes/ramp"));
+  EXPECT_EQ(pick_at({0, 2.5f, 0}), nullptr);
+  EXPECT_EQ(pick_at({0, -4.6f, 0}), s.find("shapes/floor"));
 
   // Pan and zoom move the picture, never the camera.
   const Vec3 camera = s.find("camera")->transform().position();

@@ -3,6 +3,7 @@
 // the loader's.
 #include "app/registry.h"
 #include "editor/machine_edit.h"
+#include "platform/io/state_codecs.h"
 #include "platform/state/state_machine.h"
 
 #include <gtest/gtest.h>
