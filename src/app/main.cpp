@@ -1,9 +1,11 @@
 // puzzle2d: the player. Runs scenes headless (run), in a window (play), the demo gallery (demo,
-// also what a bare `puzzle2d` does), and the designer's tools (validate, bake, components,
-// schema). Exit status: 0 success, 1 the run failed, 2 bad arguments or a bad file. No input ends
-// the program with a signal: an exception that escapes a command is reported and gives 1.
+// also what a bare `puzzle2d` does), the scene editor (edit) and the designer's tools (validate,
+// bake, components, schema). Exit status: 0 success, 1 the run failed, 2 bad arguments or a bad
+// file. No input ends the program with a signal: an exception that escapes a command is
+// reported and gives 1.
 #include "app/bake.h"
 #include "app/demo.h"
+#include "app/edit.h"
 #include "app/leak_suppressions.h"
 #include "app/play.h"
 #include "app/registry.h"
@@ -101,6 +103,24 @@ int run_player(int argc, char** argv) {
   bake_cmd->add_option("scenes", to_bake, "Scene files")->required();
   bake_cmd->add_option("--out", bake_out, "Write the baked scenes here instead of in place");
 
+  EditOptions edit;
+  auto* edit_cmd = cli.add_subcommand(
+      "edit", "Edit a scene in the editor's window, or apply a command file to it");
+  edit_cmd->add_option("scene", edit.scene, "Scene file (.json)")->required();
+  edit_cmd->add_option("--commands", edit.commands,
+                       "Apply the edits of this command file without a window (docs/editor.md)");
+  auto* edit_save = edit_cmd->add_option(
+      "--save", edit.save, "With --commands: write the edited scene here after the last command");
+  auto* edit_in_place = edit_cmd->add_flag(
+      "--in-place", edit.in_place, "With --commands: write the edited scene over SCENE");
+  edit_save->excludes(edit_in_place);
+  edit_cmd
+      ->add_option("--frames", edit.frames,
+                   "The window: quit after this many frames (for scripted checks; default: never)")
+      ->check(CLI::NonNegativeNumber);
+  edit_cmd->add_option("--screenshot", edit.screenshot,
+                       "The window: write a picture of it as a PNG when it closes");
+
   std::string type;
   auto* components_cmd =
       cli.add_subcommand("components", "Describe the component types a scene can use");
@@ -132,6 +152,13 @@ int run_player(int argc, char** argv) {
   }
   if (*play_cmd) return play_scene(play, registry, std::cerr);
   if (*validate_cmd) return validate_scenes(to_validate, registry, std::cout, std::cerr);
+  if (*edit_cmd) {
+    if (edit.commands.empty() && (!edit.save.empty() || edit.in_place)) {
+      std::cerr << "puzzle2d edit: --save and --in-place go with --commands\n";
+      return kBadArguments;
+    }
+    return edit_scene(edit, registry, std::cout, std::cerr);
+  }
   if (*bake_cmd) return bake_scenes(to_bake, bake_out, registry, std::cout, std::cerr);
   if (*components_cmd) return describe_components(type, registry, std::cout, std::cerr);
   if (*schema_cmd) {

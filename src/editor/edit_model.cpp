@@ -206,16 +206,6 @@ EditResult EditModel::save(const std::string& file) {
   return {};
 }
 
-std::unique_ptr<Scene> EditModel::play_copy(std::vector<std::string>& errors) const {
-  SceneLoad load = load_scene_text(text(), file_, asset_folder_, registry_);
-  if (!load) {
-    const std::vector<std::string> places = scene_text_problems(text(), registry_);
-    errors = places.empty() ? std::vector<std::string>{"the scene does not load"} : places;
-    return nullptr;
-  }
-  return std::move(load.scene);
-}
-
 void EditModel::changed() {
   text_cached_ = false;
   ++revision_;

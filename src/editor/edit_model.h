@@ -21,6 +21,7 @@
 #pragma once
 
 #include "editor/object_locator.h"
+#include "loop/frame_loop.h"
 #include "platform/core/log.h"
 #include "platform/io/scene_file.h"
 #include "platform/scene/registry.h"
@@ -159,9 +160,10 @@ class EditModel {
   void refresh_problems();
 
   // [SECTION] Play
-  // A copy of the scene as it is now, loaded for playing from the writer's text: what play runs.
-  // Nullptr with `errors` when the text would not load (the same check as save).
-  std::unique_ptr<Scene> play_copy(std::vector<std::string>& errors) const;
+  // Where play takes its copy of the scene: the writer's text of it now, named as the file and
+  // with its folder for images (a FrameLoop runs it; stopping drops the copy).
+  SceneSource play_source() const { return {file_, text(), asset_folder_}; }
+  const std::string& asset_folder() const { return asset_folder_; }
 
   // Bumped by every change of the scene (edits, undo, redo, open): a view repaints when it moves.
   long revision() const { return revision_; }

@@ -306,16 +306,24 @@ TEST_F(Edited, ProblemsFollowEditsAndNameTheirObject) {
   EXPECT_TRUE(model.problems().empty());
 }
 
-// The play copy runs while the edited scene stays as it was.
-TEST_F(Edited, PlayCopyRunsApartFromTheEditedScene) {
+// Play runs a copy through the frame loop; the edited scene stays as it was.
+TEST_F(Edited, PlayRunsACopyApartFromTheEditedScene) {
+  ASSERT_TRUE(model.select("shapes/ramp"));
+  ASSERT_TRUE(model.set_field(component("Skew_Collider_2D"), "width", 5));
   const std::string before = model.text();
-  std::vector<std::string> errors;
-  std::unique_ptr<Scene> play = model.play_copy(errors);
-  ASSERT_NE(play, nullptr);
-  const Vec3 start = play->find("balls/ball 1")->transform().position();
-  for (int i = 0; i < 30; ++i) play->frame(1.0f / 60);
-  EXPECT_LT(play->find("balls/ball 1")->transform().position().y, start.y);
+  std::ostringstream echo;
+  FrameLoop loop(reg(), echo);
+  std::vector<SceneFileError> errors;
+  ASSERT_TRUE(loop.start(model.play_source(), LoopOptions{}, errors));
+  // The copy has the edit, not the file's value.
+  EXPECT_FLOAT_EQ(loop.scene().find("shapes/ramp")->get_component<PolygonCollider2D>()->points()[2].x -
+                      loop.scene().find("shapes/ramp")->get_component<PolygonCollider2D>()->points()[3].x,
+                  5);
+  const Vec3 start = loop.scene().find("balls/ball 1")->transform().position();
+  for (int i = 0; i < 30; ++i) loop.advance(1.0f / 60);
+  EXPECT_LT(loop.scene().find("balls/ball 1")->transform().position().y, start.y);
   EXPECT_EQ(model.text(), before);
+  EXPECT_EQ(model.scene().find("balls/ball 1")->transform().position(), start);
 }
 
 TEST_F(Edited, PickMoveAndTurnThroughTheView) {

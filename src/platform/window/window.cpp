@@ -211,11 +211,20 @@ void Window::present(const std::uint32_t* argb, int width, int height, int strid
   if (SDL_GetRendererOutputSize(sdl_->renderer, &out_w, &out_h) != 0) {
     SDL_GetWindowSize(sdl_->window, &out_w, &out_h);
   }
-  const Rect r = fit_image(width, height, static_cast<float>(out_w), static_cast<float>(out_h));
+  Rect area = view_rect();
+  // The view rectangle is in window coordinates; the renderer's output may be larger (a
+  // high-density display).
+  int win_w = 0, win_h = 0;
+  SDL_GetWindowSize(sdl_->window, &win_w, &win_h);
+  const float kx = win_w > 0 ? static_cast<float>(out_w) / static_cast<float>(win_w) : 1.0f;
+  const float ky = win_h > 0 ? static_cast<float>(out_h) / static_cast<float>(win_h) : 1.0f;
+  const Rect fit = fit_image(width, height, area.width * kx, area.height * ky);
+  const Rect r{area.x * kx + fit.x, area.y * ky + fit.y, fit.width, fit.height};
   SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(sdl_->renderer);
   const SDL_FRect dst{r.x, r.y, r.width, r.height};
   SDL_RenderCopyF(sdl_->renderer, sdl_->texture, nullptr, &dst);
+  if (overlay) overlay();
   SDL_RenderPresent(sdl_->renderer);
 }
 
@@ -226,7 +235,11 @@ bool Window::poll(WindowEvents& out) {
     return false;
   }
   SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) handle(e, out);
+  while (SDL_PollEvent(&e) != 0) {
+    // A filter that takes a request to close (to ask about unsaved changes) keeps the window.
+    if (event_filter && event_filter(e)) continue;
+    handle(e, out);
+  }
   SDL_GetWindowSize(sdl_->window, &out.window_width, &out.window_height);
   if (closed_) out.quit_requested = true;
   return !closed_;
@@ -250,11 +263,48 @@ int Window::window_height() const {
 
 std::uint32_t Window::sdl_window_id() const { return sdl_ ? sdl_->window_id : 0; }
 
+Rect Window::view_rect() const {
+  if (view_rect_.width > 0 && view_rect_.height > 0) return view_rect_;
+  return {0, 0, static_cast<float>(window_width()), static_cast<float>(window_height())};
+}
+
+void Window::set_text_input(bool on) {
+  if (!sdl_ || on == text_input_) return;
+  text_input_ = on;
+  if (on) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+}
+
+bool Window::read_pixels(std::vector<std::uint32_t>& argb, int& width, int& height) const {
+  if (!sdl_) return false;
+  if (SDL_GetRendererOutputSize(sdl_->renderer, &width, &height) != 0 || width <= 0 ||
+      height <= 0) {
+    return false;
+  }
+  argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  return SDL_RenderReadPixels(sdl_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                              width * 4) == 0;
+}
+
+SDL_Window* Window::sdl_window() const { return sdl_ ? sdl_->window : nullptr; }
+SDL_Renderer* Window::sdl_renderer() const { return sdl_ ? sdl_->renderer : nullptr; }
+
+bool Window::in_view(Vec2 window_point) const {
+  if (!(view_rect_.width > 0 && view_rect_.height > 0)) return true;
+  const Rect r = view_rect();
+  const Rect fit = fit_image(image_width_, image_height_, r.width, r.height);
+  const float x = window_point.x - r.x - fit.x, y = window_point.y - r.y - fit.y;
+  return x >= 0 && y >= 0 && x <= fit.width && y <= fit.height;
+}
+
 void Window::add_pointer(InputEvent::Kind kind, Vec2 window_point) {
   InputEvent e{kind};
-  e.position =
-      window_to_image(window_point, image_width_, image_height_, static_cast<float>(window_width()),
-                      static_cast<float>(window_height()));
+  const Rect r = view_rect();
+  e.position = window_to_image({window_point.x - r.x, window_point.y - r.y}, image_width_,
+                               image_height_, r.width, r.height);
   e.has_position = true;
   input_.add(e);
 }
@@ -294,7 +344,7 @@ void Window::handle(const SDL_Event& e, WindowEvents& out) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (owner_ != Owner::None) break;
+      if (owner_ != Owner::None || !in_view(mouse_point(e.button.x, e.button.y))) break;
       owner_ = Owner::Mouse;
       add_pointer(InputEvent::Kind::PointerDown, mouse_point(e.button.x, e.button.y));
       break;
@@ -306,7 +356,10 @@ void Window::handle(const SDL_Event& e, WindowEvents& out) {
       break;
     // Touches SDL makes up from the mouse are dropped likewise.
     case SDL_FINGERDOWN:
-      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || owner_ != Owner::None) break;
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || owner_ != Owner::None ||
+          !in_view(finger_point(e.tfinger))) {
+        break;
+      }
       owner_ = Owner::Finger;
       finger_touch_ = e.tfinger.touchId;
       finger_id_ = e.tfinger.fingerId;

@@ -8,11 +8,14 @@
 #include "platform/input/input.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 union SDL_Event;
+struct SDL_Renderer;
+struct SDL_Window;
 
 namespace p2d {
 
@@ -82,6 +85,27 @@ class Window {
   // ARGB32), drawn over black. The image size may change from frame to frame.
   void present(const std::uint32_t* argb, int width, int height, int stride_bytes);
 
+  // [SECTION] What an interface over the window (the editor's) needs
+  // The rectangle of the window (window coordinates, origin top-left) that present fits the image
+  // into, aspect kept, and that pointer positions are measured in; a press outside it is not the
+  // scene's. A rectangle without area (the default) is the whole window.
+  void set_view_rect(Rect rect) { view_rect_ = rect; }
+  Rect view_rect() const;
+  // Drawn by present over the image, before the frame is shown (an interface's panels).
+  std::function<void()> overlay;
+  // Sees every event first in poll; returning true keeps it from the window's own handling
+  // (the interface took it: a click on a panel, typing into a text field; a request to close,
+  // which it may answer by asking about unsaved changes).
+  std::function<bool(const SDL_Event&)> event_filter;
+  // Text input (an input-method window, text events) on while an interface's text field has the
+  // keyboard; off by default, so that keys are keys.
+  void set_text_input(bool on);
+  // Reads the pixels of the frame being drawn (call it from `overlay`, after drawing): 0xAARRGGBB,
+  // rows from the top. False when it cannot.
+  bool read_pixels(std::vector<std::uint32_t>& argb, int& width, int& height) const;
+  SDL_Window* sdl_window() const;
+  SDL_Renderer* sdl_renderer() const;
+
   // Drains the pending SDL events: pointer and key events go to input(), the rest into `out`.
   // False once the window was closed or SDL was asked to quit (and always when not open).
   bool poll(WindowEvents& out);
@@ -105,6 +129,8 @@ class Window {
   struct Sdl;
   void handle(const SDL_Event& event, WindowEvents& out);
   void add_pointer(InputEvent::Kind kind, Vec2 window_point);
+  // Whether a window point lies on the image within the view rectangle (always, without one).
+  bool in_view(Vec2 window_point) const;
   std::unique_ptr<Sdl> sdl_;
   WindowInput input_;
   int image_width_ = 0;
@@ -115,6 +141,8 @@ class Window {
   std::int64_t finger_touch_ = 0;
   std::int64_t finger_id_ = 0;
   bool closed_ = false;
+  Rect view_rect_{};
+  bool text_input_ = false;
 };
 
 }  // namespace p2d
