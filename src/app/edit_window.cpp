@@ -93,8 +93,21 @@ int edit_in_window(const EditOptions& o, const Registry& registry, std::ostream&
   // Play: a copy of the scene through the frame loop, its pointer and keys from the window.
   std::unique_ptr<FrameLoop> play;
   bool quit = false;
+  // The pointer where SDL's events last put it. ImGui 1.86's backend asks SDL for the global
+  // pointer each frame, which under X11 stays where it was while a button holds the pointer
+  // captured unless raw input reaches SDL (not so for synthetic or remote input): a drag would
+  // not move. The events' positions are always current.
+  bool pointer_in = false;
+  ImVec2 pointer;
   window.event_filter = [&](const SDL_Event& e) {
     ImGui_ImplSDL2_ProcessEvent(&e);
+    if (e.type == SDL_MOUSEMOTION && e.motion.windowID == window.sdl_window_id()) {
+      pointer = ImVec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      pointer_in = true;
+    } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == window.sdl_window_id() &&
+               e.window.event == SDL_WINDOWEVENT_LEAVE) {
+      pointer_in = ImGui::IsAnyMouseDown();  // a drag goes on outside the window
+    }
     if (is_close_request(e, window.sdl_window_id())) {
       // --frames (a scripted run) quits without asking.
       if (o.frames < 0) {
@@ -159,6 +172,7 @@ int edit_in_window(const EditOptions& o, const Registry& registry, std::ostream&
 
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    if (pointer_in) ImGui::GetIO().MousePos = pointer;
     ImGui::NewFrame();
     editor::EditorUi::Frame f;
     f.window_width = static_cast<float>(window.window_width());
