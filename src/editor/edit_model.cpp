@@ -283,7 +283,8 @@ EditResult EditModel::read_values(const SceneObject& object, int component,
   // fields see them.
   ojson record = record_of(component);
   bool siblings = false;
-  for (const auto& [name, value] : values) {
+  for (const auto& given : values) {
+    const std::string& name = given.first;
     const auto f = std::find_if(fields.begin(), fields.end(),
                                 [&](const FieldDesc* d) { return d->name == name; });
     if (f == fields.end()) {
@@ -297,7 +298,7 @@ EditResult EditModel::read_values(const SceneObject& object, int component,
     }
     if (!(*f)->stored) return EditResult::refused(owner + "." + name + " is working state and is not stored");
     siblings = siblings || reads_siblings((*f)->type.kind);
-    record[name] = value;
+    record[name] = given.second;
   }
   const std::string text = record.dump();
   JsonPositions positions;

@@ -140,7 +140,7 @@ bool machine_view(const EditModel& model, int component, MachineView& out) {
 }
 
 MachineGraph layout_graph(const MachineView& machine) {
-  constexpr float kWidth = 150, kHeight = 48, kGapX = 90, kGapY = 70, kMargin = 40;
+  constexpr float kWidth = 100, kHeight = 32, kGapX = 44, kGapY = 40, kMargin = 30;
   MachineGraph g;
   const std::size_t n = machine.states.size();
   const std::size_t cols = n == 0 ? 1 : static_cast<std::size_t>(std::ceil(std::sqrt(double(n))));

@@ -34,7 +34,7 @@ namespace {
 constexpr float kToolbarHeight = 34;
 constexpr float kHierarchyWidth = 250;
 constexpr float kInspectorWidth = 370;
-constexpr float kBottomHeight = 230;
+constexpr float kBottomHeight = 280;
 constexpr float kHandleLength = 48;  // pixels from an object to its rotate handle
 constexpr ImGuiWindowFlags kPanel = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                                     ImGuiWindowFlags_NoCollapse |
@@ -554,7 +554,11 @@ void EditorUi::draw_machine_fields(int component) {
     ImGui::EndCombo();
   }
   ImGui::TextDisabled("Variables");
-  if (ImGui::BeginTable("variables", 4, ImGuiTableFlags_Borders | ImGuiTableFlags_SizingStretchProp)) {
+  if (ImGui::BeginTable("variables", 4, ImGuiTableFlags_Borders)) {
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthStretch, 1.2f);
+    ImGui::TableSetupColumn("kind", ImGuiTableColumnFlags_WidthFixed, 48);
+    ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch, 1.6f);
+    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, 18);
     for (const ojson& v : m.variables) {
       const std::string name = v.value("name", "");
       ImGui::PushID(name.c_str());
@@ -651,7 +655,7 @@ void EditorUi::draw_graph(const Frame& f) {
       }
     }
   }
-  const float details = 380;
+  const float details = 330;
   ImGui::BeginChild("graph", ImVec2(ImGui::GetContentRegionAvail().x - details, 0), true,
                     ImGuiWindowFlags_HorizontalScrollbar);
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -664,7 +668,7 @@ void EditorUi::draw_graph(const Frame& f) {
     ImVec2 q = at(to.x + to.width * 0.5f, to.y);
     ImVec2 p;
     if (a.from < 0) {
-      p = at(4, to.y + to.height * 0.5f);  // a global transition: from the left edge, dashed
+      p = at(to.x - 26, to.y + 4);  // a global transition: a short dashed arrow from nowhere
       q = at(to.x, to.y + to.height * 0.5f);
       for (float t = 0; t < 1; t += 0.1f) {
         dl->AddLine(ImVec2(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t),
