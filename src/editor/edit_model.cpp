@@ -382,10 +382,16 @@ EditResult EditModel::set_fields(int component, const std::vector<std::pair<std:
       return EditResult::refused("cannot set " + label.substr(4) + " from that value");
     }
   }
-  // The component's editor validation at once, as the editor pass of bake does.
+  // The component's editor validation at once, as the editor pass of bake does. The checks of
+  // the whole scene run too, but while a drag goes on only at its first change and at its end
+  // (end_drag): a drag changes one field many times a second.
   if (c != nullptr) c->on_validate();
   changed();
-  refresh_problems();
+  if (joins) {
+    problems_stale_ = true;
+  } else {
+    refresh_problems();
+  }
   const std::string after = object_snapshot(*o);
   if (joins) {
     undo_.back().after = after;
@@ -405,6 +411,7 @@ EditResult EditModel::set_fields(int component, const std::vector<std::pair<std:
 
 void EditModel::end_drag() {
   if (!undo_.empty()) undo_.back().drag.clear();
+  if (problems_stale_) refresh_problems();
 }
 
 EditResult EditModel::set_component_enabled(int component, bool enabled) {
@@ -754,6 +761,7 @@ EditResult EditModel::redo() {
 // [SECTION] Problems
 
 void EditModel::refresh_problems() {
+  problems_stale_ = false;
   Log& log = scene_->log();
   log.clear();
   scene_->validate_all();

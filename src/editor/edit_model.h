@@ -8,7 +8,8 @@
 // - Values come as a scene file writes them (JSON) and are read by the loader's own codecs, so a
 //   value refused here is refused with the loader's message and leaves the scene unchanged.
 // - After a field change the component's editor validation runs at once (a shape collider
-//   rebuilds its outline), then the editor's checks of the whole scene refresh problems().
+//   rebuilds its outline), then the editor's checks of the whole scene refresh problems() (for
+//   a drag, at its first change and when it ends).
 // - Undo: a change of fields or object keys keeps its object (own keys and every component's
 //   stored fields) before and after, and puts them back in place; a change of structure
 //   (components or objects added, removed, duplicated, moved) keeps the difference of the
@@ -207,6 +208,7 @@ class EditModel {
   std::vector<Step> redo_;
   std::vector<Problem> problems_;
   bool dirty_ = false;
+  bool problems_stale_ = false;  // a drag changed the scene since the checks last ran
   long revision_ = 0;
   // The writer's text of the scene as it is, while no edit has changed it since.
   mutable std::string text_cache_;
