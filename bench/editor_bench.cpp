@@ -4,14 +4,15 @@
 // redraw, as a slider drag makes them; aims: 60 frames a second or more, a change under 16 ms.
 // Undo/Memory reports the bytes that a hundred slider drags keep for undo against the size of
 // the scene's text (aim: a few times at most).
-#include "app/registry.h"
 #include "editor/edit_model.h"
 #include "editor/ui/editor_ui.h"
+
+#include "app/registry.h"
 #include "platform/painter/painter.h"
 
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
+#include <imgui.h>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,8 @@ namespace {
 // colliders in a grid, every tenth a skew ramp with its display settings.
 std::string level_text() {
   std::string s = R"({"format": "puzzle2d-scene", "version": 1, "objects": [)";
-  s += R"({"name": "camera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographic_size": 30}]})";
+  s +=
+      R"({"name": "camera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographic_size": 30}]})";
   for (int i = 1; i < 2000; ++i) {
     const std::string x = std::to_string(i % 50 - 25), y = std::to_string(i / 50 - 20);
     s += R"(, {"name": "o)" + std::to_string(i) + R"(", "position": [)" + x + ", " + y + "], ";
@@ -52,8 +54,8 @@ struct Editor {
     model.select(model.scene().find("o10"));
     skew = 1;  // PolygonCollider2D, then Skew_Collider_2D
     ui = std::make_unique<p2d::editor::EditorUi>(model);
-    painter = std::make_unique<p2d::Painter>(model.scene().screen_width(),
-                                             model.scene().screen_height());
+    painter =
+        std::make_unique<p2d::Painter>(model.scene().screen_width(), model.scene().screen_height());
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;

@@ -3,9 +3,10 @@
 // is undone. A crash, a sanitizer report, or undoing every step without getting back the text
 // the scene was opened with, is a finding. Save commands only collect their text (nothing is
 // written by a command run that has not finished).
+#include "editor/command_file.h"
+
 #include "app/leak_suppressions.h"
 #include "app/registry.h"
-#include "editor/command_file.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,9 @@
 #include "app/edit.h"
 
+#include "editor/command_file.h"
+
 #include "app/edit_window.h"
 #include "app/tools.h"
-#include "editor/command_file.h"
 #include "platform/core/text_file.h"
 #include "platform/io/scene_check.h"
 
@@ -66,8 +67,9 @@ int run_commands(const EditOptions& o, const Registry& registry, std::ostream& o
   // The problems of the scene as written (or as it would be), at their places in that text.
   const std::string shown = !saves.empty() ? saves.back().file : o.scene;
   const std::filesystem::path folder = std::filesystem::path(shown).parent_path();
-  const int problems = report_scene_problems(!saves.empty() ? saves.back().text : model.text(), shown,
-                                             folder.empty() ? "." : folder.string(), registry, err);
+  const int problems =
+      report_scene_problems(!saves.empty() ? saves.back().text : model.text(), shown,
+                            folder.empty() ? "." : folder.string(), registry, err);
   if (problems != 0) status = std::max(status, 1);
   return status;
 }

@@ -12,8 +12,8 @@ namespace p2d::app {
 
 struct EditOptions {
   std::string scene;
-  std::string commands;  // a command file; empty: the window
-  std::string save;      // --save OUT: the edited scene is written there after the last command
+  std::string commands;   // a command file; empty: the window
+  std::string save;       // --save OUT: the edited scene is written there after the last command
   bool in_place = false;  // --in-place: written over `scene`
   // The window, for scripted checks: quit after this many frames (-1: never) and write a
   // picture of the whole window when it closes.

@@ -3,16 +3,17 @@
 #include "editor/edit_model.h"
 #include "editor/ui/editor_ui.h"
 #include "loop/frame_loop.h"
+
 #include "platform/painter/painter.h"
 #include "platform/window/window.h"
 
 #include <SDL2/SDL.h>
-#include <imgui.h>
-#include <imgui_impl_sdl.h>
-#include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
 #include <chrono>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
 #include <memory>
 #include <ostream>
 #include <thread>
@@ -164,7 +165,8 @@ int edit_in_window(const EditOptions& o, const Registry& registry, std::ostream&
   double last = now_seconds();
   for (long frame = 0; !quit && (o.frames < 0 || frame < o.frames); ++frame) {
     const double frame_start = now_seconds();
-    if (hooks != nullptr && hooks->before_frame) hooks->before_frame(frame, ui, window.sdl_window_id());
+    if (hooks != nullptr && hooks->before_frame)
+      hooks->before_frame(frame, ui, window.sdl_window_id());
     WindowEvents events;
     if (!window.poll(events)) break;
     const float dt = static_cast<float>(std::min(0.1, std::max(0.0, frame_start - last)));

@@ -1,9 +1,9 @@
 #include "editor/command_file.h"
 
+#include "platform/core/text.h"
 #include "platform/core/text_file.h"
 #include "platform/io/json_positions.h"
 #include "platform/io/json_text.h"
-#include "platform/core/text.h"
 #include "platform/io/read_context.h"
 #include "platform/io/scene_check.h"
 
@@ -17,8 +17,9 @@ namespace {
 
 const std::vector<std::string>& command_names() {
   static const std::vector<std::string> names = {
-      "select", "set",    "add_component", "remove_component", "add_object", "duplicate",
-      "delete", "reparent", "rename",      "undo",             "redo",       "save"};
+      "select",     "set",       "add_component", "remove_component",
+      "add_object", "duplicate", "delete",        "reparent",
+      "rename",     "undo",      "redo",          "save"};
   return names;
 }
 
@@ -57,7 +58,8 @@ EditResult component_index(const EditModel& model, const json& type, const json*
   if (t == nullptr) {
     std::vector<std::string> names;
     for (const auto& r : model.registry().types()) names.push_back(r->name);
-    return EditResult::refused("unknown component type " + in_quotes(name) + did_you_mean(name, names));
+    return EditResult::refused("unknown component type " + in_quotes(name) +
+                               did_you_mean(name, names));
   }
   long want = 0;
   if (nth != nullptr) {
@@ -74,14 +76,15 @@ EditResult component_index(const EditModel& model, const json& type, const json*
       return {};
     }
   }
-  return EditResult::refused(in_quotes(model.selected()->path()) + " has " +
-                             (seen == 0 ? "no " + name
-                                        : std::to_string(seen) + " " + name + ", not " +
-                                              std::to_string(want + 1)));
+  return EditResult::refused(
+      in_quotes(model.selected()->path()) + " has " +
+      (seen == 0 ? "no " + name
+                 : std::to_string(seen) + " " + name + ", not " + std::to_string(want + 1)));
 }
 
 EditResult need_selection(const EditModel& model) {
-  return model.selected() ? EditResult{} : EditResult::refused("no object is selected (select one first)");
+  return model.selected() ? EditResult{}
+                          : EditResult::refused("no object is selected (select one first)");
 }
 
 // A save command: what would be written, checked to load again, and not over a file that is
@@ -101,7 +104,8 @@ EditResult collect_save(const EditModel& model, const json& file, std::vector<Pe
   const std::string text = model.text();
   const std::vector<std::string> problems = scene_text_problems(text, model.registry());
   if (!problems.empty()) {
-    return EditResult::refused("the scene would not load again, so it is not saved: " + problems.front());
+    return EditResult::refused("the scene would not load again, so it is not saved: " +
+                               problems.front());
   }
   saves.push_back({target, text});
   return {};
@@ -132,8 +136,9 @@ bool read_commands(std::string_view text, const std::string& file_name, std::vec
         const std::string p = "/" + std::to_string(i);
         const json& c = root[i];
         if (!c.is_object() || c.size() != 1) {
-          cx.error(p, "a command is an object with one key, the command, such as "
-                      "{\"select\": \"ramp\"}");
+          cx.error(p,
+                   "a command is an object with one key, the command, such as "
+                   "{\"select\": \"ramp\"}");
           continue;
         }
         const std::string name = c.begin().key();
@@ -160,7 +165,8 @@ EditResult apply_command(EditModel& model, const Command& c, std::vector<Pending
   }
   if (c.name == "set") {
     if (!a.is_object()) return expected("{\"component\": ..., \"field\": ..., \"value\": ...}", a);
-    if (EditResult r = check_keys(a, {"component", "index", "field", "value"}, {"field", "value"}); !r) {
+    if (EditResult r = check_keys(a, {"component", "index", "field", "value"}, {"field", "value"});
+        !r) {
       return r;
     }
     if (EditResult r = need_selection(model); !r) return r;
@@ -228,7 +234,8 @@ EditResult apply_command(EditModel& model, const Command& c, std::vector<Pending
     return model.rename(a.get<std::string>());
   }
   if (c.name == "undo" || c.name == "redo") {
-    if (!a.is_number_integer() || a.get<long long>() < 1) return expected("a number of steps, 1 or more", a);
+    if (!a.is_number_integer() || a.get<long long>() < 1)
+      return expected("a number of steps, 1 or more", a);
     const long long n = a.get<long long>();
     for (long long i = 0; i < n; ++i) {
       const bool can = c.name == "undo" ? model.can_undo() : model.can_redo();

@@ -29,8 +29,8 @@ struct Command {
 
 // Reads a command file's text; false with every error (file, line, column, JSON path) when it is
 // not a list of commands (unknown commands are errors here, with the nearest name).
-bool read_commands(std::string_view text, const std::string& file_name,
-                   std::vector<Command>& out, std::vector<SceneFileError>& errors);
+bool read_commands(std::string_view text, const std::string& file_name, std::vector<Command>& out,
+                   std::vector<SceneFileError>& errors);
 
 // A scene text that a `save` command would write, once every command has applied.
 struct PendingSave {

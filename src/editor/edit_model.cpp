@@ -9,9 +9,9 @@
 //   Problems         - the editor checks of the whole scene
 #include "editor/edit_model.h"
 
+#include "platform/core/text.h"
 #include "platform/core/text_file.h"
 #include "platform/io/json_positions.h"
-#include "platform/core/text.h"
 #include "platform/io/read_context.h"
 #include "platform/io/scene_check.h"
 #include "platform/io/scene_keys.h"
@@ -168,7 +168,8 @@ bool EditModel::open(const std::string& file, std::vector<SceneFileError>& error
 
 bool EditModel::open_text(const std::string& text, const std::string& file_name,
                           const std::string& asset_folder, std::vector<SceneFileError>& errors) {
-  SceneLoad load = load_scene_text(text, file_name, asset_folder, registry_, SceneLoadOptions{false});
+  SceneLoad load =
+      load_scene_text(text, file_name, asset_folder, registry_, SceneLoadOptions{false});
   if (!load) {
     errors = std::move(load.errors);
     return false;
@@ -296,7 +297,8 @@ EditResult EditModel::read_values(const SceneObject& object, int component,
                                     : "unknown object key " + in_quotes(name)) +
                                  did_you_mean(name, names));
     }
-    if (!(*f)->stored) return EditResult::refused(owner + "." + name + " is working state and is not stored");
+    if (!(*f)->stored)
+      return EditResult::refused(owner + "." + name + " is working state and is not stored");
     siblings = siblings || reads_siblings((*f)->type.kind);
     record[name] = given.second;
   }
@@ -329,12 +331,12 @@ EditResult EditModel::read_values(const SceneObject& object, int component,
 EditResult EditModel::set_field(int component, const std::string& field, const json& value,
                                 bool continue_drag) {
   const Component* c = component == kObjectKeys ? nullptr : component_at(component);
-  const std::string label =
-      "set " + (c ? c->type_info()->name + "." : std::string()) + field;
+  const std::string label = "set " + (c ? c->type_info()->name + "." : std::string()) + field;
   return set_fields(component, {{field, value}}, label, continue_drag);
 }
 
-EditResult EditModel::set_fields(int component, const std::vector<std::pair<std::string, json>>& values,
+EditResult EditModel::set_fields(int component,
+                                 const std::vector<std::pair<std::string, json>>& values,
                                  const std::string& label, bool continue_drag) {
   SceneObject* o = selected();
   if (o == nullptr) return EditResult::refused("no object is selected");

@@ -23,6 +23,7 @@
 
 #include "editor/object_locator.h"
 #include "loop/frame_loop.h"
+
 #include "platform/core/log.h"
 #include "platform/io/scene_file.h"
 #include "platform/scene/registry.h"

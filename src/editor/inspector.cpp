@@ -50,7 +50,8 @@ Widget widget_for(const FieldType& type, int& components) {
   }
 }
 
-std::vector<InspectorRow> rows_of(const std::vector<const FieldDesc*>& fields, const ojson& record) {
+std::vector<InspectorRow> rows_of(const std::vector<const FieldDesc*>& fields,
+                                  const ojson& record) {
   std::vector<InspectorRow> rows;
   // A hidden field takes what stands before it (a header, a gap) out of sight with it.
   for (const FieldDesc* f : fields) {
@@ -105,8 +106,8 @@ std::vector<Choice> choices_for(const EditModel& model, const InspectorRow& row)
     case FieldKind::Layer:
       for (int i = 0; i < 32; ++i) {
         const std::string& n = scene.layer_name(i);
-        out.push_back({std::to_string(i) + (n.empty() ? "" : ": " + n),
-                       n.empty() ? ojson(i) : ojson(n)});
+        out.push_back(
+            {std::to_string(i) + (n.empty() ? "" : ": " + n), n.empty() ? ojson(i) : ojson(n)});
       }
       break;
     case FieldKind::ObjectRef:

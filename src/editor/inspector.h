@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editor/edit_model.h"
+
 #include "platform/scene/field_info.h"
 
 #include <nlohmann/json.hpp>

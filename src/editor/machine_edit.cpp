@@ -63,7 +63,9 @@ ojson* state_named(MachineJson& m, const std::string& name) {
   return nullptr;
 }
 
-EditResult no_machine() { return EditResult::refused("the selected component is no state machine"); }
+EditResult no_machine() {
+  return EditResult::refused("the selected component is no state machine");
+}
 EditResult no_state(const MachineJson& m, const std::string& name) {
   std::vector<std::string> names;
   for (const ojson& s : m.states) names.push_back(s.value("name", ""));
@@ -127,14 +129,15 @@ bool machine_view(const EditModel& model, int component, MachineView& out) {
     }
     if (s.contains("transitions") && s["transitions"].is_object()) {
       for (auto it = s["transitions"].begin(); it != s["transitions"].end(); ++it) {
-        st.transitions.emplace_back(it.key(), it.value().is_string() ? it.value().get<std::string>() : "");
+        st.transitions.emplace_back(it.key(),
+                                    it.value().is_string() ? it.value().get<std::string>() : "");
       }
     }
     out.states.push_back(std::move(st));
   }
   for (auto it = m.global.begin(); it != m.global.end(); ++it) {
-    out.global_transitions.emplace_back(it.key(),
-                                        it.value().is_string() ? it.value().get<std::string>() : "");
+    out.global_transitions.emplace_back(
+        it.key(), it.value().is_string() ? it.value().get<std::string>() : "");
   }
   return true;
 }
@@ -179,7 +182,8 @@ EditResult add_state(EditModel& model, int component, const std::string& name) {
   MachineJson m;
   if (!load(model, component, m)) return no_machine();
   if (name.empty()) return EditResult::refused("a state needs a name");
-  if (state_named(m, name)) return EditResult::refused("the machine already has a state " + in_quotes(name));
+  if (state_named(m, name))
+    return EditResult::refused("the machine already has a state " + in_quotes(name));
   m.states.push_back({{"name", name}});
   if (m.start.empty()) m.start = name;
   return store(model, component, m, "add state " + name);
@@ -193,7 +197,8 @@ EditResult rename_state(EditModel& model, int component, const std::string& from
   if (s == nullptr) return no_state(m, from);
   if (from == to) return {};
   if (to.empty()) return EditResult::refused("a state needs a name");
-  if (state_named(m, to)) return EditResult::refused("the machine already has a state " + in_quotes(to));
+  if (state_named(m, to))
+    return EditResult::refused("the machine already has a state " + in_quotes(to));
   (*s)["name"] = to;
   const auto retarget = [&](ojson& transitions) {
     for (auto& t : transitions) {
@@ -252,7 +257,8 @@ EditResult add_transition(EditModel& model, int component, const std::string& fr
                                " already has a transition on " + in_quotes(event));
   }
   t[event] = target;
-  return store(model, component, m, "transition " + (from.empty() ? "any" : from) + " -> " + target);
+  return store(model, component, m,
+               "transition " + (from.empty() ? "any" : from) + " -> " + target);
 }
 
 EditResult remove_transition(EditModel& model, int component, const std::string& from,
@@ -277,7 +283,8 @@ EditResult add_action(EditModel& model, int component, const std::string& state,
   if (model.registry().find_action(type) == nullptr) {
     std::vector<std::string> names;
     for (const auto& a : model.registry().action_types()) names.push_back(a->name);
-    return EditResult::refused("unknown state action " + in_quotes(type) + did_you_mean(type, names));
+    return EditResult::refused("unknown state action " + in_quotes(type) +
+                               did_you_mean(type, names));
   }
   // Inputs left out take the type's editor reset when the machine reads the action.
   if (!s->contains("actions")) (*s)["actions"] = ojson::array();
@@ -290,7 +297,8 @@ EditResult remove_action(EditModel& model, int component, const std::string& sta
   if (!load(model, component, m)) return no_machine();
   ojson* s = state_named(m, state);
   if (s == nullptr) return no_state(m, state);
-  if (action_at(s, index) == nullptr) return EditResult::refused("no action " + std::to_string(index));
+  if (action_at(s, index) == nullptr)
+    return EditResult::refused("no action " + std::to_string(index));
   ojson& actions = (*s)["actions"];
   actions.erase(actions.begin() + index);
   if (actions.empty()) s->erase("actions");

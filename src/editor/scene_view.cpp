@@ -19,7 +19,8 @@ double default_ppu(const Scene& scene) { return scene.screen_height() / 10.0; }
 double distance_to_segment(PixelPoint p, PixelPoint a, PixelPoint b) {
   const double abx = b.x - a.x, aby = b.y - a.y;
   const double len2 = abx * abx + aby * aby;
-  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * abx + (p.y - a.y) * aby) / len2, 0.0, 1.0) : 0;
+  const double t =
+      len2 > 0 ? std::clamp(((p.x - a.x) * abx + (p.y - a.y) * aby) / len2, 0.0, 1.0) : 0;
   return std::hypot(p.x - (a.x + abx * t), p.y - (a.y + aby * t));
 }
 
@@ -152,8 +153,7 @@ SceneObject* pick(const Scene& scene, const FramePlan& plan, PixelPoint pixel, d
     }
     for (std::uint32_t k = layer->first + layer->count; k-- > layer->first;) {
       const DrawItem& item = plan.items[k];
-      if (item.source == nullptr || !item.source->is_alive() ||
-          !item.source->object().saved()) {
+      if (item.source == nullptr || !item.source->is_alive() || !item.source->object().saved()) {
         continue;
       }
       if (item_holds(plan, item, pixel, reach)) return &item.source->object();
@@ -204,9 +204,9 @@ EditResult turn_selected_towards(EditModel& model, Vec2 world, bool continue_dra
   float z = world_angle - parent_angle;
   z = static_cast<float>(std::round(z * 1e4) / 1e4);
   const Vec3 e = o->transform().local_euler_degrees();
-  const nlohmann::json value =
-      e.x == 0 && e.y == 0 ? nlohmann::json(tidy(z))
-                           : nlohmann::json::array({tidy(e.x), tidy(e.y), tidy(z)});
+  const nlohmann::json value = e.x == 0 && e.y == 0
+                                   ? nlohmann::json(tidy(z))
+                                   : nlohmann::json::array({tidy(e.x), tidy(e.y), tidy(z)});
   return model.set_field(kObjectKeys, "rotation", value, continue_drag);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "editor/edit_model.h"
+
 #include "platform/render/frame_plan.h"
 
 namespace p2d::editor {
@@ -26,7 +27,9 @@ class SceneView {
   // The projection of the scene onto an image of its screen size: the main camera's view (a
   // free view centred on the origin when there is none), or the free view.
   CameraView view(const Scene& scene) const;
-  Vec2 to_world(const Scene& scene, PixelPoint pixel) const { return unproject(view(scene), pixel); }
+  Vec2 to_world(const Scene& scene, PixelPoint pixel) const {
+    return unproject(view(scene), pixel);
+  }
 
  private:
   void make_free(const Scene& scene);

@@ -471,6 +471,59 @@ TEST(Install, TheInstalledTreeRunsTheGalleryWhereverItIsMoved) {
   fs::remove_all(dir);
 }
 
+// `puzzle2d edit --commands`: a command that cannot apply, or a scene that would not load again,
+// writes nothing; a run that applies writes what it asked for.
+TEST(Edit, CommandFilesWriteAllOrNothing) {
+  const fs::path dir = temp_dir("edit");
+  const fs::path scene = dir / "tiny.json";
+  fs::copy_file(kFixtures + "tiny.json", scene);
+  const std::string original = read_file(scene);
+  const auto commands = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  };
+  const std::string failing = commands("failing.json", R"([
+    {"select": "ball"},
+    {"set": {"field": "position", "value": [1, 2]}},
+    {"save": ")" + (dir / "copy.json").string() + R"("},
+    {"set": {"component": "CircleCollider2D", "field": "radius", "value": "big"}}
+  ])");
+  Ran r = run_program("edit " + scene.string() + " --commands " + failing + " --in-place");
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("failing.json:5:5: command 3 (set): CircleCollider2D.radius:"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("nothing was written"), std::string::npos) << r.output;
+  EXPECT_EQ(read_file(scene), original);
+  EXPECT_FALSE(fs::exists(dir / "copy.json"));
+
+  // Corners beyond a float: the scene would not load again, so nothing is written.
+  const std::string overflow = commands("overflow.json", R"([
+    {"select": "ball"},
+    {"add_component": "Skew_Collider_2D"},
+    {"set": {"component": "Skew_Collider_2D", "field": "skew_top", "value": 3.4e38}},
+    {"set": {"component": "Skew_Collider_2D", "field": "width", "value": 3.4e38}}
+  ])");
+  r = run_program("edit " + scene.string() + " --commands " + overflow + " --in-place");
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("ball: PolygonCollider2D.points"), std::string::npos) << r.output;
+  EXPECT_EQ(read_file(scene), original);
+
+  const std::string good = commands("good.json", R"([
+    {"select": "ball"},
+    {"set": {"field": "position", "value": [1, 2]}},
+    {"save": ")" + (dir / "copy.json").string() + R"("}
+  ])");
+  r = run_program("edit " + scene.string() + " --commands " + good + " --in-place");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(read_file(scene), original);
+  EXPECT_EQ(read_file(scene), read_file(dir / "copy.json"));
+  EXPECT_NE(read_file(scene).find("\"position\": [1.0, 2.0, 0.0]"), std::string::npos);
+  r = run_program("edit " + scene.string() + " --save x.json");
+  EXPECT_EQ(r.status, 2) << r.output;
+  fs::remove_all(dir);
+}
+
 TEST(Play, WithoutADisplayPointsToRun) {
   const Ran r = run_program("play " + kFixtures + "tiny.json --frames 3");
   // Under a desktop or Xvfb this opens a window; only the headless case is checked here.

@@ -4,8 +4,10 @@
 // with Ctrl+S; the saved file holds the new outline and a picture of the window shows the
 // inspector and the taller ramp.
 #include "app/edit_window.h"
-#include "app/registry.h"
+
 #include "editor/ui/editor_ui.h"
+
+#include "app/registry.h"
 #include "platform/io/scene_file.h"
 #include "platform/painter/painter.h"
 #include "platform/physics/polygon_collider_2d.h"
@@ -44,7 +46,8 @@ struct Fit {
 };
 
 TEST(EditorWindow, DragTheRampsHeightInTheInspectorAndSave) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
+  if (std::getenv("DISPLAY") == nullptr)
+    GTEST_SKIP() << "no display (CTest runs this under xvfb-run)";
   if (std::system("command -v xdotool > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
   }
@@ -86,7 +89,8 @@ TEST(EditorWindow, DragTheRampsHeightInTheInspectorAndSave) {
       xdotool("mousedown 1");
     } else if (frame > 36 && frame <= 56) {
       // 160 pixels to the right, 8 a frame: the drag field adds 0.01 a pixel.
-      mouse(static_cast<int>(height_field.x + height_field.width / 2) + static_cast<int>(frame - 36) * 8,
+      mouse(static_cast<int>(height_field.x + height_field.width / 2) +
+                static_cast<int>(frame - 36) * 8,
             static_cast<int>(height_field.y + height_field.height / 2));
     } else if (frame == 60) {
       xdotool("mouseup 1");

@@ -1,7 +1,8 @@
 // Command files: what is read as a command and what is refused with its place, and a run of the
 // window's edits without a window.
-#include "app/registry.h"
 #include "editor/command_file.h"
+
+#include "app/registry.h"
 #include "platform/physics/polygon_collider_2d.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ TEST(CommandFile, RefusesWhatIsNoListOfCommandsAtItsPlace) {
     const char* says;
   } cases[] = {
       {R"({"select": "a"})", "a command file is a JSON array"},
-      {"[\n {\"select\": \"a\", \"rename\": \"b\"}]", "commands.json:2:2: /0: a command is an object with one key"},
+      {"[\n {\"select\": \"a\", \"rename\": \"b\"}]",
+       "commands.json:2:2: /0: a command is an object with one key"},
       {"[{\"selekt\": \"a\"}]", "unknown command 'selekt' (did you mean 'select'?)"},
       {"[{\"select\": \"a\"}, 3]", "/1: a command is an object"},
       {"[{\"select\": \"a\"", "commands.json:1:"},
@@ -89,7 +91,8 @@ TEST(CommandFile, RunsTheEditsAndStopsAtTheFirstThatCannotApply) {
   ASSERT_TRUE(model.select("shapes/ramp"));
   for (const Case& c : cases) {
     std::vector<Command> one;
-    ASSERT_TRUE(read_commands(std::string("[") + c.command + "]", "e.json", one, errors)) << c.command;
+    ASSERT_TRUE(read_commands(std::string("[") + c.command + "]", "e.json", one, errors))
+        << c.command;
     const EditResult r = apply_command(model, one[0], saves);
     EXPECT_FALSE(r) << c.command;
     EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;

@@ -1,10 +1,12 @@
 // The editing model without a window: inspector rows against the registry, components added
 // with their companions and removals refused, values refused at the field with the loader's
 // message, undo and redo of every kind of step, saving, picking and the handles.
-#include "app/registry.h"
 #include "editor/edit_model.h"
+
 #include "editor/inspector.h"
 #include "editor/scene_view.h"
+
+#include "app/registry.h"
 #include "platform/io/scene_check.h"
 #include "platform/physics/polygon_collider_2d.h"
 
@@ -98,8 +100,9 @@ TEST(Inspector, RowsOfEveryTypeFollowItsRegisteredPresentation) {
 TEST_F(Edited, InspectorShowsHeadersTooltipsRangesAndHidesWhatIsHidden) {
   ASSERT_TRUE(model.select("shapes/ramp"));
   const Inspector in = inspect(model);
-  const auto panel = std::find_if(in.components.begin(), in.components.end(),
-                                  [](const ComponentPanel& p) { return p.type == "Skew_Collider_2D"; });
+  const auto panel =
+      std::find_if(in.components.begin(), in.components.end(),
+                   [](const ComponentPanel& p) { return p.type == "Skew_Collider_2D"; });
   ASSERT_NE(panel, in.components.end());
   std::vector<std::string> names;
   for (const InspectorRow& r : panel->rows) names.push_back(r.name);
@@ -123,13 +126,15 @@ TEST_F(Edited, InspectorShowsHeadersTooltipsRangesAndHidesWhatIsHidden) {
   ASSERT_NE(box, nullptr);
   other.select(box);
   const Inspector drag = inspect(other);
-  const auto kd = std::find_if(drag.components.begin(), drag.components.end(),
-                               [](const ComponentPanel& p) { return p.type == "_2D_Kinematic_Drag"; });
+  const auto kd =
+      std::find_if(drag.components.begin(), drag.components.end(),
+                   [](const ComponentPanel& p) { return p.type == "_2D_Kinematic_Drag"; });
   ASSERT_NE(kd, drag.components.end());
   const auto optional = std::find_if(kd->rows.begin(), kd->rows.end(),
                                      [](const InspectorRow& r) { return r.header == "Optional"; });
   ASSERT_NE(optional, kd->rows.end());
-  EXPECT_EQ(optional->tooltip, "if this null , The sprite renderer on this gameobject will be picked");
+  EXPECT_EQ(optional->tooltip,
+            "if this null , The sprite renderer on this gameobject will be picked");
   EXPECT_TRUE(std::any_of(kd->rows.begin(), kd->rows.end(),
                           [](const InspectorRow& r) { return r.blank_line_before; }));
 }
@@ -162,7 +167,8 @@ TEST_F(Edited, RemovingARequiredComponentIsRefusedWithTheReason) {
   const std::string before = model.text();
   const EditResult r = model.remove_component(component("PolygonCollider2D"));
   EXPECT_FALSE(r);
-  EXPECT_EQ(r.message, "Skew_Collider_2D requires PolygonCollider2D; remove Skew_Collider_2D first");
+  EXPECT_EQ(r.message,
+            "Skew_Collider_2D requires PolygonCollider2D; remove Skew_Collider_2D first");
   EXPECT_EQ(model.text(), before);
   ASSERT_TRUE(model.remove_component(component("Skew_Collider_2D")));
   ASSERT_TRUE(model.remove_component(component("PolygonCollider2D")));
@@ -263,8 +269,8 @@ TEST_F(Edited, DuplicateTakesTheNextNameAndPointsItsReferencesAtTheCopy) {
   // The copy's skew writes into the copy's polygon, not the original's.
   ASSERT_TRUE(model.set_field(component("Skew_Collider_2D"), "width", 1));
   EXPECT_FLOAT_EQ(copy->get_component<PolygonCollider2D>()->points()[2].x, 0.5f);
-  EXPECT_FLOAT_EQ(model.scene().find("shapes/mound")->get_component<PolygonCollider2D>()->points()[2].x,
-                  1.6f);
+  EXPECT_FLOAT_EQ(
+      model.scene().find("shapes/mound")->get_component<PolygonCollider2D>()->points()[2].x, 1.6f);
   ASSERT_TRUE(model.duplicate(*copy));
   EXPECT_EQ(model.selected()->name(), "mound 3");
 }
@@ -288,7 +294,8 @@ TEST_F(Edited, SaveWritesWhatLoadsAgainAndRefusesAnOutlineThatWouldNot) {
   const std::string saved = read_file(out);
   const EditResult r = model.save(out.string());
   EXPECT_FALSE(r);
-  EXPECT_NE(r.message.find("shapes/ramp: PolygonCollider2D.points"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("shapes/ramp: PolygonCollider2D.points"), std::string::npos)
+      << r.message;
   EXPECT_EQ(read_file(out), saved);
   fs::remove_all(dir);
 }
@@ -316,9 +323,10 @@ TEST_F(Edited, PlayRunsACopyApartFromTheEditedScene) {
   std::vector<SceneFileError> errors;
   ASSERT_TRUE(loop.start(model.play_source(), LoopOptions{}, errors));
   // The copy has the edit, not the file's value.
-  EXPECT_FLOAT_EQ(loop.scene().find("shapes/ramp")->get_component<PolygonCollider2D>()->points()[2].x -
-                      loop.scene().find("shapes/ramp")->get_component<PolygonCollider2D>()->points()[3].x,
-                  5);
+  EXPECT_FLOAT_EQ(
+      loop.scene().find("shapes/ramp")->get_component<PolygonCollider2D>()->points()[2].x -
+          loop.scene().find("shapes/ramp")->get_component<PolygonCollider2D>()->points()[3].x,
+      5);
   const Vec3 start = loop.scene().find("balls/ball 1")->transform().position();
   for (int i = 0; i < 30; ++i) loop.advance(1.0f / 60);
   EXPECT_LT(loop.scene().find("balls/ball 1")->transform().position().y, start.y);

@@ -1,8 +1,9 @@
 // State machines edited without a window, on the demo level flow: states, transitions, actions
 // with their editor reset and their inputs, variables, each edit one undo step and each refusal
 // the loader's.
-#include "app/registry.h"
 #include "editor/machine_edit.h"
+
+#include "app/registry.h"
 #include "platform/io/state_codecs.h"
 #include "platform/state/state_machine.h"
 
@@ -32,9 +33,7 @@ struct Flow : ::testing::Test {
     EXPECT_TRUE(machine_view(model, machine, v));
     return v;
   }
-  const StateMachine& live() {
-    return *model.selected()->get_component<StateMachine>();
-  }
+  const StateMachine& live() { return *model.selected()->get_component<StateMachine>(); }
 };
 
 TEST_F(Flow, GraphHasABoxPerStateAndAnArrowPerTransition) {
@@ -103,11 +102,13 @@ TEST_F(Flow, ActionsGetTheirResetAndInputsTakeNoneLiteralsOrVariables) {
   EXPECT_EQ(added.inputs, action_defaults(model.registry(), *added.info));
   const int index = static_cast<int>(v.states[1].actions.size()) - 1;
   ASSERT_TRUE(set_action_input(model, machine, "waiting", index, "time", 2.5));
-  ASSERT_TRUE(set_action_input(model, machine, "waiting", index, "time", {{"var", "give_up_time"}}));
+  ASSERT_TRUE(
+      set_action_input(model, machine, "waiting", index, "time", {{"var", "give_up_time"}}));
   ASSERT_TRUE(set_action_input(model, machine, "waiting", index, "time", nullptr));
   EXPECT_TRUE(view().states[1].actions.back().inputs["time"].is_null());
   // A variable of another kind, or none of that name: refused at the input.
-  const EditResult wrong = set_action_input(model, machine, "waiting", index, "time", {{"var", "won"}});
+  const EditResult wrong =
+      set_action_input(model, machine, "waiting", index, "time", {{"var", "won"}});
   EXPECT_FALSE(wrong);
   EXPECT_NE(wrong.message.find("states"), std::string::npos) << wrong.message;
   EXPECT_FALSE(set_action_input(model, machine, "waiting", index, "time", "soon"));
@@ -123,7 +124,10 @@ TEST_F(Flow, ActionsGetTheirResetAndInputsTakeNoneLiteralsOrVariables) {
 TEST_F(Flow, VariablesEditInATableAndStayConsistentWithTheirInputs) {
   ASSERT_TRUE(add_variable(model, machine, "lives", "int"));
   ASSERT_TRUE(set_variable_value(model, machine, "lives", 3));
-  EXPECT_EQ(live().variable("lives")->value.get_if<int>() ? *live().variable("lives")->value.get_if<int>() : -1, 3);
+  EXPECT_EQ(live().variable("lives")->value.get_if<int>()
+                ? *live().variable("lives")->value.get_if<int>()
+                : -1,
+            3);
   EXPECT_FALSE(set_variable_value(model, machine, "lives", "three"));
   // An input names it: removing it is refused, renaming it renames the input.
   const EditResult removal = remove_variable(model, machine, "intro_time");

@@ -11,17 +11,18 @@
 
 #include "editor/inspector.h"
 #include "editor/machine_edit.h"
+
 #include "platform/core/text.h"
 #include "platform/io/value_codecs.h"
 #include "platform/scene/registry.h"
 #include "platform/state/state_machine.h"
 
-#include <imgui.h>
-#include <imgui_stdlib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <imgui.h>
+#include <imgui_stdlib.h>
 
 namespace p2d::editor {
 
@@ -85,8 +86,8 @@ bool edit_value(const EditModel& model, const std::string& id, const FieldType& 
     case Widget::Integer: {
       int i = value.is_number_integer() ? value.get<int>() : 0;
       if (range && range->slider) {
-        changed = ImGui::SliderInt("##v", &i, static_cast<int>(range->min),
-                                   static_cast<int>(range->max));
+        changed =
+            ImGui::SliderInt("##v", &i, static_cast<int>(range->min), static_cast<int>(range->max));
       } else {
         changed = ImGui::DragInt("##v", &i, 0.2f);
       }
@@ -153,8 +154,9 @@ bool edit_value(const EditModel& model, const std::string& id, const FieldType& 
       if (value.is_number_integer()) mask = value.get<long>();
       if (value.is_array()) {
         for (const ojson& l : value) {
-          const int i = l.is_number_integer() ? l.get<int>()
-                                              : model.scene().layer_of(l.is_string() ? l.get<std::string>() : "");
+          const int i = l.is_number_integer()
+                            ? l.get<int>()
+                            : model.scene().layer_of(l.is_string() ? l.get<std::string>() : "");
           if (i >= 0 && i < 32) mask |= 1L << i;
         }
       }
@@ -162,7 +164,8 @@ bool edit_value(const EditModel& model, const std::string& id, const FieldType& 
         for (int i = 0; i < 32; ++i) {
           const std::string& name = model.scene().layer_name(i);
           bool on = (mask >> i) & 1;
-          if (ImGui::Checkbox((std::to_string(i) + (name.empty() ? "" : " " + name)).c_str(), &on)) {
+          if (ImGui::Checkbox((std::to_string(i) + (name.empty() ? "" : " " + name)).c_str(),
+                              &on)) {
             mask = on ? mask | (1L << i) : mask & ~(1L << i);
             value = mask;
             changed = true;
@@ -174,7 +177,9 @@ bool edit_value(const EditModel& model, const std::string& id, const FieldType& 
     }
     case Widget::Text: {
       auto it = texts.find(id);
-      std::string s = it != texts.end() ? it->second : value.is_string() ? value.get<std::string>() : "";
+      std::string s = it != texts.end()   ? it->second
+                      : value.is_string() ? value.get<std::string>()
+                                          : "";
       ImGui::InputText("##v", &s);
       if (ImGui::IsItemActive()) texts[id] = s;
       if (ImGui::IsItemDeactivatedAfterEdit()) {
@@ -190,7 +195,8 @@ bool edit_value(const EditModel& model, const std::string& id, const FieldType& 
     case Widget::Json: {
       auto it = texts.find(id);
       std::string s = it != texts.end() ? it->second : value.dump();
-      const float lines = std::min(6.0f, 1.0f + static_cast<float>(std::count(s.begin(), s.end(), ',')) / 3);
+      const float lines =
+          std::min(6.0f, 1.0f + static_cast<float>(std::count(s.begin(), s.end(), ',')) / 3);
       ImGui::InputTextMultiline("##v", &s, ImVec2(-1, ImGui::GetTextLineHeight() * (lines + 1)));
       if (ImGui::IsItemActive()) texts[id] = s;
       if (ImGui::IsItemDeactivatedAfterEdit()) {
@@ -283,13 +289,19 @@ void EditorUi::draw(const Frame& f) {
   draw_scene_view(f);
   draw_prompts();
   wants_text_ = ImGui::GetIO().WantTextInput;
+  // Edits that replace the scene (a change of structure loads it again) or destroy what the
+  // panels walk wait until every panel is drawn.
+  std::vector<std::function<void()>> run;
+  run.swap(deferred_);
+  for (const auto& edit : run) edit();
 }
 
 // [SECTION] Toolbar
 
 void EditorUi::draw_toolbar(const Frame& f) {
   place(0, 0, f.window_width, kToolbarHeight);
-  ImGui::Begin("##toolbar", nullptr, kPanel | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar);
+  ImGui::Begin("##toolbar", nullptr,
+               kPanel | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar);
   if (!playing_) {
     if (ImGui::Button("Play")) requests_.play = true;
     record("toolbar/Play");
@@ -303,14 +315,14 @@ void EditorUi::draw_toolbar(const Frame& f) {
   record("toolbar/Save");
   ImGui::SameLine();
   ImGui::BeginDisabled(!model_.can_undo());
-  if (ImGui::Button("Undo")) undo();
+  if (ImGui::Button("Undo")) defer([this] { undo(); });
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) && model_.can_undo()) {
     ImGui::SetTooltip("%s", model_.undo_label().c_str());
   }
   ImGui::EndDisabled();
   ImGui::SameLine();
   ImGui::BeginDisabled(!model_.can_redo());
-  if (ImGui::Button("Redo")) redo();
+  if (ImGui::Button("Redo")) defer([this] { redo(); });
   ImGui::EndDisabled();
   ImGui::EndDisabled();
   ImGui::SameLine();
@@ -351,7 +363,8 @@ void EditorUi::draw_object_row(SceneObject& o) {
   ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
   if (children.empty()) flags |= ImGuiTreeNodeFlags_Leaf;
   if (model_.selected() == &o) flags |= ImGuiTreeNodeFlags_Selected;
-  if (!active) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  if (!active)
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
   const bool open = ImGui::TreeNodeEx("##node", flags, "%s", o.name().c_str());
   if (!active) ImGui::PopStyleColor();
   record("hierarchy/" + o.path());
@@ -376,9 +389,14 @@ void EditorUi::draw_object_row(SceneObject& o) {
         rename_prompt_ = true;
         rename_text_ = o.name();
       }
-      if (ImGui::MenuItem("Add child")) note(model_.add_object("object", &o));
-      if (ImGui::MenuItem("Duplicate", "Ctrl+D")) duplicate_selected();
-      if (ImGui::MenuItem("Delete", "Delete")) delete_selected();
+      if (ImGui::MenuItem("Add child")) {
+        defer([this, at = locate(&o)] {
+          if (SceneObject* parent = resolve(model_.scene(), at))
+            note(model_.add_object("object", parent));
+        });
+      }
+      if (ImGui::MenuItem("Duplicate", "Ctrl+D")) defer([this] { duplicate_selected(); });
+      if (ImGui::MenuItem("Delete", "Delete")) defer([this] { delete_selected(); });
       ImGui::EndPopup();
     }
   }
@@ -392,7 +410,7 @@ void EditorUi::draw_object_row(SceneObject& o) {
 void EditorUi::draw_hierarchy() {
   ImGui::BeginDisabled(playing_);
   if (ImGui::Button("Add object")) {
-    note(model_.add_object("object", nullptr));
+    defer([this] { note(model_.add_object("object", nullptr)); });
   }
   ImGui::EndDisabled();
   ImGui::Separator();
@@ -410,13 +428,18 @@ void EditorUi::draw_hierarchy() {
     ImGui::EndDragDropTarget();
   }
   if (dragged_ != nullptr && dragged_->is_alive() && (drop_parent_ != nullptr || drop_to_root_)) {
-    note(model_.reparent(*dragged_, drop_to_root_ ? nullptr : drop_parent_));
+    defer([this, what = locate(dragged_), to = locate(drop_to_root_ ? nullptr : drop_parent_),
+           root = drop_to_root_] {
+      SceneObject* o = resolve(model_.scene(), what);
+      SceneObject* parent = root ? nullptr : resolve(model_.scene(), to);
+      if (o != nullptr && (root || parent != nullptr)) note(model_.reparent(*o, parent));
+    });
   }
 }
 
 // [SECTION] Inspector
 
-void EditorUi::draw_row(int component, const InspectorRow& row) {
+void EditorUi::draw_row(int component, const std::string& owner, const InspectorRow& row) {
   if (row.blank_line_before) ImGui::Spacing();
   if (row.gap_before > 0) ImGui::Dummy(ImVec2(0, row.gap_before));
   if (!row.header.empty()) {
@@ -433,14 +456,9 @@ void EditorUi::draw_row(int component, const InspectorRow& row) {
   ojson value = row.value;
   bool live = false;
   ImGui::BeginDisabled(playing_);
-  const bool changed =
-      edit_value(model_, key, row.type, row.range, value, live, text_edits_);
+  const bool changed = edit_value(model_, key, row.type, row.range, value, live, text_edits_);
   ImGui::EndDisabled();
   if (!row.tooltip.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", row.tooltip.c_str());
-  const std::string owner =
-      component == kObjectKeys
-          ? "object"
-          : EditModel::components_of(*model_.selected())[static_cast<std::size_t>(component)]->type_info()->name;
   record("inspector/" + owner + "/" + row.name);
   if (changed) {
     const EditResult r = model_.set_field(component, row.name, plain(value), live);
@@ -465,28 +483,30 @@ void EditorUi::draw_inspector() {
     return;
   }
   const Inspector in = inspect(model_);
-  for (const InspectorRow& r : in.object_rows) draw_row(kObjectKeys, r);
+  for (const InspectorRow& r : in.object_rows) draw_row(kObjectKeys, "object", r);
   for (const ComponentPanel& p : in.components) {
     ImGui::PushID(p.index);
     ImGui::Separator();
     bool enabled = p.enabled;
     ImGui::BeginDisabled(playing_);
-    if (ImGui::Checkbox("##enabled", &enabled)) note(model_.set_component_enabled(p.index, enabled));
+    if (ImGui::Checkbox("##enabled", &enabled))
+      note(model_.set_component_enabled(p.index, enabled));
     ImGui::EndDisabled();
     ImGui::SameLine();
-    const bool open = ImGui::CollapsingHeader(p.type.c_str(), ImGuiTreeNodeFlags_DefaultOpen |
-                                                                  ImGuiTreeNodeFlags_AllowItemOverlap);
+    const bool open = ImGui::CollapsingHeader(
+        p.type.c_str(), ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_AllowItemOverlap);
     if (!p.summary.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", p.summary.c_str());
     record("inspector/" + p.type);
     if (!playing_ && ImGui::BeginPopupContextItem("component")) {
-      if (ImGui::MenuItem("Remove component")) note(model_.remove_component(p.index));
+      if (ImGui::MenuItem("Remove component"))
+        defer([this, i = p.index] { note(model_.remove_component(i)); });
       ImGui::EndPopup();
     }
     if (open) {
       if (p.type == "StateMachine") {
         draw_machine_fields(p.index);
       } else {
-        for (const InspectorRow& r : p.rows) draw_row(p.index, r);
+        for (const InspectorRow& r : p.rows) draw_row(p.index, p.type, r);
       }
     }
     ImGui::PopID();
@@ -510,7 +530,7 @@ void EditorUi::draw_inspector() {
         menu_open = !menu.empty() && ImGui::BeginMenu(menu.c_str());
       }
       if ((menu.empty() || menu_open) && ImGui::MenuItem(item.c_str())) {
-        note(model_.add_component(e.type));
+        defer([this, type = e.type] { note(model_.add_component(type)); });
       }
     }
     if (menu_open) ImGui::EndMenu();
@@ -537,7 +557,7 @@ void EditorUi::draw_machine_fields(int component) {
   for (const ComponentPanel& p : in.components) {
     if (p.index != component) continue;
     for (const InspectorRow& r : p.rows) {
-      if (r.name == "name" || r.name == "logging") draw_row(component, r);
+      if (r.name == "name" || r.name == "logging") draw_row(component, p.type, r);
     }
   }
   ImGui::BeginDisabled(playing_);
@@ -579,8 +599,8 @@ void EditorUi::draw_machine_fields(int component) {
       const Variable* live_var = machine ? machine->variable(name) : nullptr;
       ojson value = v.contains("value") ? v["value"] : ojson();
       bool live = false;
-      if (live_var != nullptr &&
-          edit_value(model_, "var/" + name, live_var->type, std::nullopt, value, live, text_edits_)) {
+      if (live_var != nullptr && edit_value(model_, "var/" + name, live_var->type, std::nullopt,
+                                            value, live, text_edits_)) {
         note(set_variable_value(model_, component, name, plain(value)));
       }
       ImGui::TableNextColumn();
@@ -612,12 +632,14 @@ void EditorUi::draw_machine_fields(int component) {
 
 void EditorUi::draw_bottom(const Frame& f) {
   if (!ImGui::BeginTabBar("bottom")) return;
-  const std::string problems = "Problems (" + std::to_string(model_.problems().size()) + ")###problems";
+  const std::string problems =
+      "Problems (" + std::to_string(model_.problems().size()) + ")###problems";
   if (ImGui::BeginTabItem(problems.c_str())) {
     for (std::size_t i = 0; i < model_.problems().size(); ++i) {
       const Problem& p = model_.problems()[i];
       ImGui::PushID(static_cast<int>(i));
-      const ImVec4 colour = p.level == LogLevel::Error ? ImVec4(1, 0.45f, 0.4f, 1) : ImVec4(1, 0.8f, 0.35f, 1);
+      const ImVec4 colour =
+          p.level == LogLevel::Error ? ImVec4(1, 0.45f, 0.4f, 1) : ImVec4(1, 0.8f, 0.35f, 1);
       ImGui::PushStyleColor(ImGuiCol_Text, colour);
       const std::string line = std::string(to_string(p.level)) + ": " + p.text;
       if (ImGui::Selectable(line.c_str(), false) && p.has_object) {
@@ -649,7 +671,8 @@ void EditorUi::draw_graph(const Frame& f) {
     if (SceneObject* o = resolve(*f.playing, locate(model_.selected()))) {
       const auto comps = EditModel::components_of(*o);
       if (static_cast<std::size_t>(component) < comps.size()) {
-        if (const auto* sm = dynamic_cast<const StateMachine*>(comps[static_cast<std::size_t>(component)])) {
+        if (const auto* sm =
+                dynamic_cast<const StateMachine*>(comps[static_cast<std::size_t>(component)])) {
           current = sm->current_state_name();
         }
       }
@@ -672,11 +695,13 @@ void EditorUi::draw_graph(const Frame& f) {
       q = at(to.x, to.y + to.height * 0.5f);
       for (float t = 0; t < 1; t += 0.1f) {
         dl->AddLine(ImVec2(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t),
-                    ImVec2(p.x + (q.x - p.x) * (t + 0.05f), p.y + (q.y - p.y) * (t + 0.05f)), arrow, 1.5f);
+                    ImVec2(p.x + (q.x - p.x) * (t + 0.05f), p.y + (q.y - p.y) * (t + 0.05f)), arrow,
+                    1.5f);
       }
     } else if (a.from == a.to) {
       p = at(to.x + to.width, to.y + to.height * 0.5f);
-      dl->AddBezierCubic(p, ImVec2(p.x + 40, p.y - 30), ImVec2(p.x + 40, p.y + 30), ImVec2(p.x, p.y + 6), arrow, 1.5f);
+      dl->AddBezierCubic(p, ImVec2(p.x + 40, p.y - 30), ImVec2(p.x + 40, p.y + 30),
+                         ImVec2(p.x, p.y + 6), arrow, 1.5f);
       q = ImVec2(p.x, p.y + 6);
     } else {
       const GraphBox& from = g.boxes[static_cast<std::size_t>(a.from)];
@@ -692,8 +717,8 @@ void EditorUi::draw_graph(const Frame& f) {
     const ImVec2 u(dx / len, dy / len);
     dl->AddTriangleFilled(q, ImVec2(q.x - u.x * 9 - u.y * 5, q.y - u.y * 9 + u.x * 5),
                           ImVec2(q.x - u.x * 9 + u.y * 5, q.y - u.y * 9 - u.x * 5), arrow);
-    dl->AddText(ImVec2((p.x + q.x) * 0.5f + 4, (p.y + q.y) * 0.5f - 14), IM_COL32(235, 203, 139, 255),
-                a.event.c_str());
+    dl->AddText(ImVec2((p.x + q.x) * 0.5f + 4, (p.y + q.y) * 0.5f - 14),
+                IM_COL32(235, 203, 139, 255), a.event.c_str());
   }
   for (const GraphBox& b : g.boxes) {
     const bool lit = b.state == current;
@@ -791,7 +816,8 @@ void EditorUi::draw_state_details(int component) {
   for (std::size_t i = 0; i < s->actions.size(); ++i) {
     const MachineAction& a = s->actions[i];
     ImGui::PushID(static_cast<int>(i));
-    const bool open = ImGui::TreeNodeEx("##action", ImGuiTreeNodeFlags_DefaultOpen, "%s", a.type.c_str());
+    const bool open =
+        ImGui::TreeNodeEx("##action", ImGuiTreeNodeFlags_DefaultOpen, "%s", a.type.c_str());
     ImGui::SameLine(ImGui::GetContentRegionAvail().x - 20);
     if (ImGui::SmallButton("x")) {
       note(remove_action(model_, component, s->name, static_cast<int>(i)));
@@ -805,9 +831,12 @@ void EditorUi::draw_state_details(int component) {
         ImGui::PushID(in.name.c_str());
         const ojson value = a.inputs.contains(in.name) ? a.inputs[in.name] : ojson();
         ImGui::TextUnformatted(in.name.c_str());
-        if (!in.tooltip.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", in.tooltip.c_str());
-        else if (!in.description.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", in.description.c_str());
-        const bool var_input = in.type.kind == FieldKind::VarRef || in.type.kind == FieldKind::Target;
+        if (!in.tooltip.empty() && ImGui::IsItemHovered())
+          ImGui::SetTooltip("%s", in.tooltip.c_str());
+        else if (!in.description.empty() && ImGui::IsItemHovered())
+          ImGui::SetTooltip("%s", in.description.c_str());
+        const bool var_input =
+            in.type.kind == FieldKind::VarRef || in.type.kind == FieldKind::Target;
         if (var_input) {
           // None, a literal or a variable of the machine of the input's kind.
           const bool is_var = value.is_object() && value.size() == 1 && value.contains("var");
@@ -817,9 +846,12 @@ void EditorUi::draw_state_details(int component) {
           ImGui::SetNextItemWidth(80);
           if (ImGui::Combo("##mode", &mode, modes, 3)) {
             const json chosen = mode == 0 ? json(nullptr)
-                                : mode == 1 ? (in.type.kind == FieldKind::Target ? json("owner") : json(0))
-                                            : json({{"var", ""}});
-            if (mode != 2) note(set_action_input(model_, component, s->name, static_cast<int>(i), in.name, chosen));
+                                : mode == 1
+                                    ? (in.type.kind == FieldKind::Target ? json("owner") : json(0))
+                                    : json({{"var", ""}});
+            if (mode != 2)
+              note(set_action_input(model_, component, s->name, static_cast<int>(i), in.name,
+                                    chosen));
           }
           if (mode == 2 || is_var) {
             ImGui::SameLine();
@@ -838,8 +870,10 @@ void EditorUi::draw_state_details(int component) {
             ImGui::SameLine();
             ojson edited = value;
             bool live = false;
-            const FieldType literal = in.type.element ? *in.type.element : FieldType{FieldKind::AnyValue};
-            const FieldType shown = in.type.kind == FieldKind::Target ? FieldType{FieldKind::String} : literal;
+            const FieldType literal =
+                in.type.element ? *in.type.element : FieldType{FieldKind::AnyValue};
+            const FieldType shown =
+                in.type.kind == FieldKind::Target ? FieldType{FieldKind::String} : literal;
             if (edit_value(model_, "lit", shown, in.range, edited, live, text_edits_)) {
               note(set_action_input(model_, component, s->name, static_cast<int>(i), in.name,
                                     plain(edited), live));
@@ -895,14 +929,16 @@ void EditorUi::draw_scene_view(const Frame& f) {
                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar();
   const Scene& scene = f.playing ? *f.playing : model_.scene();
-  const float sw = static_cast<float>(scene.screen_width()), sh = static_cast<float>(scene.screen_height());
+  const float sw = static_cast<float>(scene.screen_width()),
+              sh = static_cast<float>(scene.screen_height());
   const float k = std::min(scene_rect_.width / sw, scene_rect_.height / sh);
   const ImVec2 image_min(scene_rect_.x + (scene_rect_.width - sw * k) * 0.5f,
                          scene_rect_.y + (scene_rect_.height - sh * k) * 0.5f);
   ImGui::SetCursorScreenPos(ImVec2(scene_rect_.x, scene_rect_.y));
-  ImGui::InvisibleButton("scene view", ImVec2(std::max(scene_rect_.width, 1.0f), std::max(scene_rect_.height, 1.0f)),
-                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-                             ImGuiButtonFlags_MouseButtonMiddle);
+  ImGui::InvisibleButton(
+      "scene view", ImVec2(std::max(scene_rect_.width, 1.0f), std::max(scene_rect_.height, 1.0f)),
+      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+          ImGuiButtonFlags_MouseButtonMiddle);
   scene_hovered_ = ImGui::IsItemHovered();
   record("scene");
   const ImGuiIO& io = ImGui::GetIO();
@@ -912,7 +948,8 @@ void EditorUi::draw_scene_view(const Frame& f) {
   const auto to_window = [&](Vec2 world, ImVec2& out) {
     PixelPoint p;
     if (!view_.view(scene).project(Vec3(world, 0), p)) return false;
-    out = ImVec2(image_min.x + static_cast<float>(p.x) * k, image_min.y + static_cast<float>(p.y) * k);
+    out = ImVec2(image_min.x + static_cast<float>(p.x) * k,
+                 image_min.y + static_cast<float>(p.y) * k);
     return true;
   };
   // Pan with the right or middle button, zoom with the wheel: the scene's cameras stay.
@@ -932,7 +969,8 @@ void EditorUi::draw_scene_view(const Frame& f) {
     ImVec2 at, handle;
     const double ppu = view_.view(scene).pixels_per_unit({}) * k;
     const float handle_units = static_cast<float>(kHandleLength / std::max(ppu, 1e-6));
-    const bool shown = selected != nullptr && to_window(selected->transform().position().xy(), at) &&
+    const bool shown = selected != nullptr &&
+                       to_window(selected->transform().position().xy(), at) &&
                        to_window(rotate_handle(*selected, handle_units), handle);
     if (shown) {
       dl->AddCircle(at, 7, IM_COL32(136, 192, 208, 255), 0, 2);
@@ -947,10 +985,12 @@ void EditorUi::draw_scene_view(const Frame& f) {
         SceneObject* hit = f.plan ? pick(scene, *f.plan, to_image(m), 4 / k) : nullptr;
         model_.select(hit);
         drag_ = hit ? Drag::Move : Drag::None;
-        if (hit) grab_offset_ = hit->transform().position().xy() - view_.to_world(scene, to_image(m));
+        if (hit)
+          grab_offset_ = hit->transform().position().xy() - view_.to_world(scene, to_image(m));
       }
     }
-    if (drag_ != Drag::None && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+    if (drag_ != Drag::None && ImGui::IsItemActive() &&
+        ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
       const Vec2 world = view_.to_world(scene, to_image(io.MousePos));
       note(drag_ == Drag::Move ? move_selected_to(model_, world + grab_offset_, true)
                                : turn_selected_towards(model_, world, true));
@@ -992,7 +1032,8 @@ void EditorUi::draw_prompts() {
   }
   if (ImGui::BeginPopupModal("Rename", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    const bool enter = ImGui::InputText("##rename", &rename_text_, ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool enter =
+        ImGui::InputText("##rename", &rename_text_, ImGuiInputTextFlags_EnterReturnsTrue);
     if (enter || ImGui::Button("Rename")) {
       note(model_.rename(rename_text_));
       ImGui::CloseCurrentPopup();

@@ -7,10 +7,13 @@
 
 #include "editor/edit_model.h"
 #include "editor/scene_view.h"
+
 #include "platform/render/frame_plan.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace p2d::editor {
 
@@ -72,7 +75,8 @@ class EditorUi {
   void draw_hierarchy();
   void draw_object_row(SceneObject& o);
   void draw_inspector();
-  void draw_row(int component, const struct InspectorRow& row);
+  void draw_row(int component, const std::string& owner, const struct InspectorRow& row);
+  void defer(std::function<void()> edit) { deferred_.push_back(std::move(edit)); }
   void draw_machine_fields(int component);
   void draw_bottom(const Frame& f);
   void draw_graph(const Frame& f);
@@ -106,6 +110,7 @@ class EditorUi {
   SceneObject* drop_parent_ = nullptr;
   bool drop_to_root_ = false;
   SceneObject* dragged_ = nullptr;
+  std::vector<std::function<void()>> deferred_;
 };
 
 }  // namespace p2d::editor

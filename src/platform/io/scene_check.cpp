@@ -16,7 +16,8 @@ std::vector<std::string> segments_of(const std::string& pointer) {
   std::size_t i = 0;
   while (i < pointer.size() && pointer[i] == '/') {
     const std::size_t next = pointer.find('/', i + 1);
-    std::string s = pointer.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
+    std::string s =
+        pointer.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
     std::string u;
     for (std::size_t k = 0; k < s.size(); ++k) {
       if (s[k] == '~' && k + 1 < s.size()) {
@@ -60,8 +61,8 @@ const nlohmann::json* child(const nlohmann::json* j, const std::string& seg) {
 std::string scene_place(const nlohmann::json& root, const std::string& pointer) {
   const std::vector<std::string> s = segments_of(pointer);
   if (s.size() >= 2 && (s[0] == "settings" || s[0] == "materials")) {
-    return s[0] + "." + s[1] + (s[0] == "materials" && s.size() >= 3 ? "." + s[2] + indices(s, 3)
-                                                                     : indices(s, 2));
+    return s[0] + "." + s[1] +
+           (s[0] == "materials" && s.size() >= 3 ? "." + s[2] + indices(s, 3) : indices(s, 2));
   }
   if (s.size() < 2 || s[0] != "objects") return pointer;
   const nlohmann::json* at = child(&root, "objects");
@@ -85,7 +86,8 @@ std::string scene_place(const nlohmann::json& root, const std::string& pointer) 
   if (i >= s.size()) return path;
   if (s[i] == "components" && i + 1 < s.size()) {
     const nlohmann::json* c = child(child(object, "components"), s[i + 1]);
-    const auto type = c != nullptr && c->is_object() ? c->find("type") : nlohmann::json::const_iterator{};
+    const auto type =
+        c != nullptr && c->is_object() ? c->find("type") : nlohmann::json::const_iterator{};
     const std::string type_name =
         c != nullptr && c->is_object() && type != c->end() && type->is_string()
             ? type->get<std::string>()
@@ -103,8 +105,9 @@ std::vector<std::string> scene_text_problems(std::string_view text, const Regist
   if (load) return out;
   const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
   for (const SceneFileError& e : load.errors) {
-    out.push_back(root.is_discarded() || e.path.empty() ? e.message
-                                                        : scene_place(root, e.path) + ": " + e.message);
+    out.push_back(root.is_discarded() || e.path.empty()
+                      ? e.message
+                      : scene_place(root, e.path) + ": " + e.message);
   }
   return out;
 }
