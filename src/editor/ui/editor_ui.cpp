@@ -216,6 +216,26 @@ bool edit_value(const EditModel& model, const std::string& id, const FieldType& 
   return changed;
 }
 
+// Menus by path: "Physics 2D/Skew Collider 2D" is the item "Skew Collider 2D" of the menu
+// "Physics 2D" (the entries come sorted by path); `pick` gets the chosen entry's type.
+void menu_by_path(const std::vector<MenuEntry>& entries,
+                  const std::function<void(const std::string&)>& pick) {
+  std::string open_menu;
+  bool menu_open = false;
+  for (const MenuEntry& e : entries) {
+    const std::size_t slash = e.path.rfind('/');
+    const std::string menu = slash == std::string::npos ? "" : e.path.substr(0, slash);
+    const std::string item = slash == std::string::npos ? e.path : e.path.substr(slash + 1);
+    if (menu != open_menu) {
+      if (menu_open) ImGui::EndMenu();
+      open_menu = menu;
+      menu_open = !menu.empty() && ImGui::BeginMenu(menu.c_str());
+    }
+    if ((menu.empty() || menu_open) && ImGui::MenuItem(item.c_str())) pick(e.type);
+  }
+  if (menu_open) ImGui::EndMenu();
+}
+
 }  // namespace
 
 EditorUi::EditorUi(EditModel& model) : model_(model) {}
@@ -517,23 +537,9 @@ void EditorUi::draw_inspector() {
   ImGui::EndDisabled();
   record("inspector/Add component");
   if (ImGui::BeginPopup("add component")) {
-    // Menus by path: "Physics 2D/Skew Collider 2D" is the item "Skew Collider 2D" of "Physics 2D".
-    std::string open_menu;
-    bool menu_open = false;
-    for (const MenuEntry& e : model_.component_menu()) {
-      const std::size_t slash = e.path.rfind('/');
-      const std::string menu = slash == std::string::npos ? "" : e.path.substr(0, slash);
-      const std::string item = slash == std::string::npos ? e.path : e.path.substr(slash + 1);
-      if (menu != open_menu) {
-        if (menu_open) ImGui::EndMenu();
-        open_menu = menu;
-        menu_open = !menu.empty() && ImGui::BeginMenu(menu.c_str());
-      }
-      if ((menu.empty() || menu_open) && ImGui::MenuItem(item.c_str())) {
-        defer([this, type = e.type] { note(model_.add_component(type)); });
-      }
-    }
-    if (menu_open) ImGui::EndMenu();
+    menu_by_path(model_.component_menu(), [this](const std::string& type) {
+      defer([this, type] { note(model_.add_component(type)); });
+    });
     ImGui::EndPopup();
   }
 }
@@ -898,22 +904,9 @@ void EditorUi::draw_state_details(int component) {
   }
   if (ImGui::Button("Add action")) ImGui::OpenPopup("add action");
   if (ImGui::BeginPopup("add action")) {
-    std::string open_menu;
-    bool menu_open = false;
-    for (const MenuEntry& e : action_menu(model_.registry())) {
-      const std::size_t slash = e.path.rfind('/');
-      const std::string menu = slash == std::string::npos ? "" : e.path.substr(0, slash);
-      const std::string item = slash == std::string::npos ? e.path : e.path.substr(slash + 1);
-      if (menu != open_menu) {
-        if (menu_open) ImGui::EndMenu();
-        open_menu = menu;
-        menu_open = !menu.empty() && ImGui::BeginMenu(menu.c_str());
-      }
-      if ((menu.empty() || menu_open) && ImGui::MenuItem(item.c_str())) {
-        note(add_action(model_, component, s->name, e.type));
-      }
-    }
-    if (menu_open) ImGui::EndMenu();
+    menu_by_path(action_menu(model_.registry()), [&](const std::string& type) {
+      note(add_action(model_, component, s->name, type));
+    });
     ImGui::EndPopup();
   }
   ImGui::EndDisabled();
