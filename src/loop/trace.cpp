@@ -1,11 +1,11 @@
 #include "loop/trace.h"
 
+#include "platform/core/float_text.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/state/state_machine.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 namespace p2d {
@@ -18,9 +18,7 @@ void num(std::string& out, float v) {
     out += "null";
     return;
   }
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  append_float_text(out, v);
 }
 
 void vec(std::string& out, Vec3 v) {
@@ -87,9 +85,7 @@ std::string TraceWriter::frame_line(Scene& scene, long frame, double time, std::
   out += "{\"frame\":";
   out += std::to_string(frame);
   out += ",\"time\":";
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, time);
-  out.append(buf, r.ptr);
+  append_float_text(out, time);
 
   out += ",\"objects\":[";
   bool first = true;
@@ -197,8 +193,7 @@ std::string TraceWriter::frame_line(Scene& scene, long frame, double time, std::
       out += "{\"frame\":";
       out += std::to_string(e.frame);
       out += ",\"time\":";
-      r = std::to_chars(buf, buf + sizeof buf, e.time);
-      out.append(buf, r.ptr);
+      append_float_text(out, e.time);
       out += ",\"state\":";
       str(out, e.state);
       out += ",\"level\":";

@@ -17,6 +17,7 @@
 //   Fields          - a field's value and schema, value equality
 #include "platform/io/value_codecs.h"
 
+#include "platform/core/float_text.h"
 #include "platform/io/state_codecs.h"
 #include "platform/physics/surface_material.h"
 #include "platform/scene/registry.h"
@@ -54,10 +55,10 @@ bool path_names_alone(const SceneObject& o, const WriteContext& cx) {
 }
 
 double tidy(float v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  char buf[kFloatTextMax];
+  const auto r = float_to_chars(buf, buf + sizeof buf, v);
   double d = 0;
-  std::from_chars(buf, r.ptr, d);
+  float_from_chars(buf, r.ptr, d);
   return d;
 }
 

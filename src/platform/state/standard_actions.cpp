@@ -1,5 +1,6 @@
 #include "platform/state/standard_actions.h"
 
+#include "platform/core/float_text.h"
 #include "platform/core/text.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider_2d.h"
@@ -12,7 +13,6 @@
 #include "platform/state/action_type.h"
 #include "platform/state/state_machine.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace p2d {
@@ -215,11 +215,7 @@ void LogAction::on_enter() {
 
 namespace {
 
-std::string number_text(float v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
+std::string number_text(float v) { return float_text(v); }
 
 std::string numbers_text(std::initializer_list<float> vs) {
   std::string s = "(";
