@@ -376,27 +376,69 @@ struct DecimalText {
   const char* int_end;
   const char* frac_begin;
   const char* frac_end;
-  std::int64_t exp10;  // the written exponent
-  const char* end;     // after the number
+  std::int64_t exp10;    // the written exponent
+  const char* end;       // after the number
+  std::uint64_t digits;  // every digit as one integer, when there are at most 19
 };
 
 // Beyond this a written exponent is only "huge": no text held in memory has digits enough to
 // bring such a number back into range.
 constexpr std::int64_t kExponentCap = 1000000000000;
 
+// Eight characters as a 64-bit word, the first in the lowest byte.
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t r = 0;
+    for (int i = 0; i < 8; ++i) r |= ((v >> (8 * i)) & 0xffu) << (8 * (7 - i));
+    v = r;
+  }
+  return v;
+}
+
+// Whether the eight characters of a word are all digits.
+inline bool eight_digits(std::uint64_t v) {
+  return ((v + 0x4646464646464646u) | (v - 0x3030303030303030u)) & 0x8080808080808080u ? false
+                                                                                       : true;
+}
+
+// The value of eight digits, the first the most significant: pairs, then fours, then eight.
+inline std::uint64_t eight_digit_value(std::uint64_t v) {
+  v -= 0x3030303030303030u;
+  v = v * 10 + (v >> 8);  // each even byte: two digits
+  const std::uint64_t pairs = 0x000000ff000000ffu;
+  return (((v & pairs) * 0x000f424000000064u) + (((v >> 16) & pairs) * 0x0000271000000001u)) >> 32;
+}
+
+// Scans digits at p, adding them to v; returns the end of the digits.
+inline const char* scan_digits(const char* p, const char* last, std::uint64_t& v) {
+  while (last - p >= 8) {
+    const std::uint64_t w = load8(p);
+    if (!eight_digits(w)) break;
+    v = v * 100000000u + eight_digit_value(w);
+    p += 8;
+  }
+  for (; p != last && is_digit(*p); ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+  return p;
+}
+
 // The decimal number at the start of [p, last) (after any sign); false when there is none.
 bool scan_decimal(const char* p, const char* last, DecimalText& t) {
   if (p == last || (!is_digit(*p) && *p != '.')) return false;
+  // The digits are summed as they are scanned (wrapping past 19 digits, when the sum is not used).
+  std::uint64_t v = 0;
   t.int_begin = p;
-  while (p != last && is_digit(*p)) ++p;
+  p = scan_digits(p, last, v);
   t.int_end = p;
   t.frac_begin = t.frac_end = p;
   if (p != last && *p == '.') {
     ++p;
     t.frac_begin = p;
-    while (p != last && is_digit(*p)) ++p;
+    p = scan_digits(p, last, v);
     t.frac_end = p;
   }
+  t.digits = v;
   if (t.int_begin == t.int_end && t.frac_begin == t.frac_end) return false;
   t.exp10 = 0;
   if (p != last && (*p == 'e' || *p == 'E')) {
@@ -428,6 +470,8 @@ struct Leading {
 };
 
 Leading leading_digits(const DecimalText& t) {
+  const std::int64_t frac_len = t.frac_end - t.frac_begin;
+  if ((t.int_end - t.int_begin) + frac_len <= 19) return {t.digits, t.exp10 - frac_len, false};
   Leading r{0, 0, false};
   int taken = 0;
   std::int64_t dropped = 0;
@@ -490,23 +534,20 @@ template <class T>
 constexpr std::uint64_t kInfBits =
     std::uint64_t{(2 << (sizeof(T) == 8 ? 10 : 7)) - 1} << Format<T>::kMantissaBits;
 
-// The bits of the number nearest w * 10^q (w >= 1, q within [kMinQ, kMaxQ]) from one product
-// with the power of ten (exact for 0 <= q <= 55, else rounded down, so the true product lies
-// less than 2^64 above the computed one). Returns false when that error leaves the rounding
-// undecided; `estimate` is then within one of the answer.
-template <class T>
-bool round_product(std::uint64_t w, int q, std::uint64_t& bits, std::uint64_t& estimate) {
-  using F = Format<T>;
-  const int lz = std::countl_zero(w);
-  const std::uint64_t big_w = w << lz;
-  const U128 t = pow10_down(q);
-  const U128 lo = mul_64x64(big_w, t.lo);
-  const U128 hi = mul_64x64(big_w, t.hi);
-  const std::uint64_t p1 = hi.lo + lo.hi;
-  const std::uint64_t p2 = hi.hi + (p1 < hi.lo ? 1 : 0);
-  const std::uint64_t p0 = lo.lo;
-  const bool exact = q >= 0 && q <= 55;
+// How far below the true product a computed one may lie.
+enum class Shortfall {
+  kRough,  // the power's low half left out: less than one unit of the top 64 bits
+  kFine,   // the power rounded down: less than 2^64
+  kNone,   // the power exact (0 <= q <= 55)
+};
 
+// The bits of the number nearest w * 10^q from the 192-bit product (p2, p1, p0) of w << lz and
+// the power of ten. Returns false when the product's shortfall leaves the rounding undecided;
+// `estimate` is then within one of the answer.
+template <class T>
+bool round_from_product(std::uint64_t p2, std::uint64_t p1, std::uint64_t p0, int q, int lz,
+                        Shortfall shortfall, std::uint64_t& bits, std::uint64_t& estimate) {
+  using F = Format<T>;
   const int u = static_cast<int>(p2 >> 63);
   const int beta = floor_log2_pow10(q);
   const int e2 = 63 + u + beta - lz;  // the number lies in [2^e2, 2^(e2 + 1))
@@ -532,18 +573,34 @@ bool round_product(std::uint64_t w, int q, std::uint64_t& bits, std::uint64_t& e
   estimate = compose(m);
 
   // The remainder (rest, p1, p0) against half a last bit (2^(s-1), 0, 0).
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
   int side;  // -1 below half, 0 at half, 1 above
-  if (s == 65) {
-    side = -1;  // half is 2^64 in p2's place, above any rest
-    if (!exact && rest == ~std::uint64_t{0} && p1 == ~std::uint64_t{0}) return false;
+  if (s >= 64) {
+    // Half is 2^63 (s = 64) or 2^64 (s = 65) in p2's place.
+    if (shortfall == Shortfall::kRough) return false;
+    const std::uint64_t half_top = s == 64 ? std::uint64_t{1} << 63 : 0;
+    if (s == 65) {
+      side = -1;
+      if (shortfall == Shortfall::kFine && rest == kAll && p1 == kAll) return false;
+    } else if (shortfall == Shortfall::kNone) {
+      side = rest != half_top ? (rest < half_top ? -1 : 1) : (p1 != 0 || p0 != 0 ? 1 : 0);
+    } else if (rest < half_top - 1 || (rest == half_top - 1 && p1 != kAll)) {
+      side = -1;
+    } else if (rest > half_top || (rest == half_top && p1 != 0)) {
+      side = 1;
+    } else {
+      return false;
+    }
   } else {
     const std::uint64_t half = std::uint64_t{1} << (s - 1);
-    if (exact) {
+    if (shortfall == Shortfall::kNone) {
       side = rest != half ? (rest < half ? -1 : 1) : (p1 != 0 || p0 != 0 ? 1 : 0);
-    } else if (rest < half - 1 || (rest == half - 1 && p1 != ~std::uint64_t{0})) {
-      side = -1;  // below half even with the error added
     } else if (rest > half || (rest == half && p1 != 0)) {
-      side = 1;
+      side = 1;  // above half already, and the true product is larger still
+    } else if (shortfall == Shortfall::kRough
+                   ? rest + 2 <= half
+                   : rest < half - 1 || (rest == half - 1 && p1 != kAll)) {
+      side = -1;  // below half even with the shortfall added
     } else {
       return false;
     }
@@ -551,6 +608,22 @@ bool round_product(std::uint64_t w, int q, std::uint64_t& bits, std::uint64_t& e
   const bool up = side > 0 || (side == 0 && (m & 1) != 0);
   bits = compose(m + (up ? 1 : 0));
   return true;
+}
+
+// The bits of the number nearest w * 10^q (w >= 1, q within [kMinQ, kMaxQ]) from the product
+// of w with the power of ten: its high half alone decides almost always; then the full product.
+template <class T>
+bool round_product(std::uint64_t w, int q, std::uint64_t& bits, std::uint64_t& estimate) {
+  const int lz = std::countl_zero(w);
+  const std::uint64_t big_w = w << lz;
+  const U128 t = pow10_down(q);
+  const U128 hi = mul_64x64(big_w, t.hi);
+  if (round_from_product<T>(hi.hi, hi.lo, 0, q, lz, Shortfall::kRough, bits, estimate)) return true;
+  const U128 lo = mul_64x64(big_w, t.lo);
+  const std::uint64_t p1 = hi.lo + lo.hi;
+  const std::uint64_t p2 = hi.hi + (p1 < hi.lo ? 1 : 0);
+  const Shortfall shortfall = q >= 0 && q <= 55 ? Shortfall::kNone : Shortfall::kFine;
+  return round_from_product<T>(p2, p1, lo.lo, q, lz, shortfall, bits, estimate);
 }
 
 // [SECTION] Reading, exact
