@@ -62,7 +62,8 @@ inline U128 mul_64x64(std::uint64_t a, std::uint64_t b) {
 inline U128 pow10_down(int e) { return kPow10[e - kPow10Min]; }
 
 // floor(q * log10(2)), floor(log10(3/4 * 2^q)) and floor(e * log2(10)), exact over the
-// exponents used here (scripts/float_text_tables.py checks them for |q| < 1100, |e| <= 342).
+// exponents used here (scripts/float_text_tables.py checks them for |q| < 1100 and e from -342
+// to 324).
 // `>>` of a negative number rounds down (C++20).
 inline int floor_log10_pow2(int q) { return (q * 315653) >> 20; }
 inline int floor_log10_three_quarters_pow2(int q) { return (q * 1262611 - 524031) >> 22; }
