@@ -39,9 +39,10 @@ namespace {
 
 using float_text_detail::U128;
 
-// A 64-bit machine multiplies to 128 bits in one instruction; elsewhere (wasm32, where the
-// compiler's 128-bit type is a library call) four 32-bit products are quicker. Both give the
-// same bits.
+// A 64-bit machine multiplies to 128 bits in one instruction. Elsewhere the compiler's 128-bit
+// type, where there is one, is a library call (wasm32: emscripten has the type, and under node
+// it measured no quicker than four 32-bit products), so four 32-bit products serve every other
+// target. Both give the same bits.
 #if defined(__SIZEOF_INT128__) && (defined(__x86_64__) || defined(__aarch64__))
 __extension__ typedef unsigned __int128 Wide;
 inline U128 mul_64x64(std::uint64_t a, std::uint64_t b) {
