@@ -219,7 +219,7 @@ TEST(FloatText, ReadsTheGrammarAndErrorsAsStdFromChars) {
       // Parts that are not read: an 'e' without digits, hexadecimal, a second point.
       "1e", "1e+", "1e-", "1E+x", "1.5.5", "0x1p3", "1e5x", "5.", ".5", "1.e5", "00012", "-0",
       // Bytes that are no digits inside runs of eight, which are read eight at a time.
-      "1234567\xb9", "12345678\xff" "9", "0.12345678/9", "1234567:", "123456789012345\x80",
+      "1234567\xb9", "12345678\xff\x39", "0.12345678/9", "1234567:", "123456789012345\x80",
       "-0.0e-999", "0e999999999999999999999", "1e+05", "1E5", "1e0000000000000000000005",
       // Infinities and NaNs, in any case, with or without a payload.
       "inf", "-inf", "INF", "iNfInItY", "infinity", "infinit", "infinityx", "nan", "-nan", "NaN",
