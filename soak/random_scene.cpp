@@ -1,5 +1,7 @@
 #include "soak/random_scene.h"
 
+#include "platform/core/float_math.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -223,7 +225,7 @@ class Generator {
       if (around) {
         const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
         const float r = rng_.uniform(0.2f, 1.5f);
-        a.push_back({r * std::cos(angle), r * std::sin(angle)});
+        a.push_back({r * p2d::cos(angle), r * p2d::sin(angle)});
       } else {
         a.push_back({rng_.uniform(-2, 2), rng_.uniform(-1, 1)});
       }

@@ -4,17 +4,20 @@
 // docs/engine.md ("Float maths") records its last result.
 //
 //   float_math_check [--threads N] [--only sin,cos,...] [--pairs N] [--glibc] [--list N]
-//                    [--step N]
+//                    [--step N] [--all-accurate]
 //
 // --step N checks every Nth float only (and every Nth of atan2's lines), for a quick look.
+// The accurate path runs on every input where the fast path is uncertain (the only inputs on
+// which the public functions take it) and on one input in 16 (atan2: 64) of the others;
+// --all-accurate runs it on every input.
 //
 // The reference is the C library's long double function (64-bit significand, errors of a few
 // units in its last place); where its value lies within 2^-58 of a rounding boundary of floats,
 // libquadmath's (113 bits) decides, and an input that even this cannot decide is reported as
 // undecided. For every input the checker compares the public function, says whether the fast
-// path was certain (and, when it was, that it was right), runs the accurate path as well and
-// checks it, and checks that sincos gives the bits of sin and cos and that the C names (sinf...)
-// reach the same functions. --glibc also counts the inputs that glibc's own functions (taken
+// path was certain (and, when it was, that it was right), checks the accurate path as said above,
+// and checks that sincos gives the bits of sin and cos and that the C names (sinf...) reach the
+// same functions. --glibc also counts the inputs that glibc's own functions (taken
 // from libm.so.6 with dlsym, as its ifunc picks them on this machine) do not round correctly,
 // and lists the first of them: the inputs the unit tests use.
 //
@@ -199,6 +202,7 @@ struct Options {
   bool glibc = false;
   std::size_t list = 10;
   u64 step = 1;
+  bool all_accurate = false;
 };
 
 void note(Counts& c, std::vector<std::string>& where, std::size_t limit, const std::string& s) {
@@ -265,10 +269,14 @@ void check_one(const Function& f, float x, Float1 c_name, Float1 glibc, const Op
     c.fast_certain_wrong.fetch_add(1);
     note(c, c.failures, o.list, std::string("fast path: ") + describe(f.name, x, fast.value, want));
   }
-  const float acc = f.accurate(x);
-  if (!same(acc, want)) {
-    c.accurate_wrong.fetch_add(1);
-    note(c, c.failures, o.list, std::string("accurate path: ") + describe(f.name, x, acc, want));
+  // The accurate path on every input where the fast one is uncertain, and on one in 16 others
+  // (it costs ten times more); --all-accurate on every input.
+  if (!fast.certain || o.all_accurate || (std::bit_cast<u32>(x) * 2654435761u) >> 28 == 0) {
+    const float acc = f.accurate(x);
+    if (!same(acc, want)) {
+      c.accurate_wrong.fetch_add(1);
+      note(c, c.failures, o.list, std::string("accurate path: ") + describe(f.name, x, acc, want));
+    }
   }
   if (c_name != nullptr && !same(c_name(x), got)) c.c_name_mismatch.fetch_add(1);
   if (std::strcmp(f.name, "sin") == 0 || std::strcmp(f.name, "cos") == 0) {
@@ -389,6 +397,8 @@ int main(int argc, char** argv) {
       o.pairs = std::strtoull(value().c_str(), nullptr, 10);
     } else if (a == "--glibc") {
       o.glibc = true;
+    } else if (a == "--all-accurate") {
+      o.all_accurate = true;
     } else if (a == "--list") {
       o.list = std::strtoull(value().c_str(), nullptr, 10);
     } else if (a == "--step") {
@@ -396,7 +406,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: float_math_check [--threads N] [--only sin,cos,tan,asin,acos,atan,exp,"
-                   "atan2] [--pairs N] [--glibc] [--list N] [--step N]\n");
+                   "atan2] [--pairs N] [--glibc] [--list N] [--step N] [--all-accurate]\n");
       return 2;
     }
   }

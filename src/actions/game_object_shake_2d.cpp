@@ -1,5 +1,6 @@
 #include "actions/game_object_shake_2d.h"
 
+#include "platform/core/float_math.h"
 #include "platform/core/random.h"
 #include "platform/render/camera.h"
 #include "platform/scene/transform.h"
@@ -61,10 +62,10 @@ float GameObjectShake2D::interpolate(float x, LerpInterpolationType kind, float 
           r = x * x;
           break;
         case K::EaseIn:
-          r = 1 - std::cos(x * kPi * 0.5f);
+          r = 1 - p2d::cos(x * kPi * 0.5f);
           break;
         case K::EaseOut:
-          r = std::sin(x * kPi * 0.5f);
+          r = p2d::sin(x * kPi * 0.5f);
           break;
         case K::Smoothstep:
           r = x * x * (3 - 2 * x);
@@ -76,13 +77,13 @@ float GameObjectShake2D::interpolate(float x, LerpInterpolationType kind, float 
           r = dt * x;
           break;
         case K::SimpleSine:
-          r = std::sin(since_load) * x;
+          r = p2d::sin(since_load) * x;
           break;
         case K::DoubleSine:
-          r = std::sin(since_load / set_time) * x;
+          r = p2d::sin(since_load / set_time) * x;
           break;
         default:  // DoubleByHalfSine
-          r = std::sin(since_load * set_time) * 1.5f * x;
+          r = p2d::sin(since_load * set_time) * 1.5f * x;
           break;
       }
       break;

@@ -1,5 +1,6 @@
 #include "colliders/arc_collider.h"
 
+#include "platform/core/float_math.h"
 #include "platform/scene/scene.h"
 
 #include <algorithm>
@@ -66,7 +67,9 @@ void Arc_Collider_2D::Update_Collider() {
   for (int i = 0; i <= size; ++i) {
     if (i > 0) theta = theta + step * (arc_angle * kDegToRadF);
     const float a = theta + start_angle * kDegToRadF;
-    points.push_back({radius * x_radius * std::cos(a), radius * y_radius * std::sin(a)});
+    float s, c;
+    p2d::sincos(a, s, c);
+    points.push_back({radius * x_radius * c, radius * y_radius * s});
   }
   if (closed) {
     points.insert(points.begin(), Vec2{0, 0});

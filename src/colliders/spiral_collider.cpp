@@ -1,5 +1,6 @@
 #include "colliders/spiral_collider.h"
 
+#include "platform/core/float_math.h"
 #include "platform/scene/scene.h"
 
 #include <cmath>
@@ -37,8 +38,9 @@ void Spiral_Collider_2D::_Update_Coll() {
     const auto fi = static_cast<float>(i);
     const float r = (alpha / count) * fi;
     const float a = (tetha / count) * fi;
-    points[static_cast<std::size_t>(i)] = {start_point.x + r * std::cos(a),
-                                           start_point.y + r * std::sin(a)};
+    float s, c;
+    p2d::sincos(a, s, c);
+    points[static_cast<std::size_t>(i)] = {start_point.x + r * c, start_point.y + r * s};
   }
   if (edgeCol2D) edgeCol2D->set_points(points);
 }

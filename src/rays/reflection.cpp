@@ -5,6 +5,7 @@
 #include "platform/scene/scene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -45,8 +46,12 @@ RayHit2D _2D_Reflection::Get_Current_Obstacle_Hit() { return current_obstacle; }
 int _2D_Reflection::obstacle_layer_index() const {
   // The field is meant to hold one layer; for several the nearest integer to log2 of the mask
   // decides, which need not be a selected layer (8 and 9 give 768, log2 9.58, so layer 10).
-  if (obstacle_layers.bits == 0) return -1;
-  return static_cast<int>(std::lround(std::log2(static_cast<double>(obstacle_layers.bits))));
+  // Worked out on integers: log2 n rounds up from k = floor(log2 n) when n >= 2^k sqrt 2, that
+  // is n^2 >= 2^(2k+1) (no value lies exactly halfway, sqrt 2 being irrational).
+  const std::uint64_t n = obstacle_layers.bits;
+  if (n == 0) return -1;
+  const int k = std::bit_width(n) - 1;
+  return n * n >= (std::uint64_t{1} << (2 * k + 1)) ? k + 1 : k;
 }
 
 void _2D_Reflection::check_obstacle_mask() {

@@ -1,5 +1,9 @@
-// Quaternion and colour conversions; everything else in math.h is inline.
+// Quaternion and colour conversions; everything else in math.h is inline. The sines, cosines
+// and arc tangents are float_math.h's, so that poses and the trace's Euler angles have the same
+// bits in every build.
 #include "platform/core/math.h"
+
+#include "platform/core/float_math.h"
 
 #include <algorithm>
 
@@ -20,12 +24,15 @@ Vec3 Vec3::normalized() const {
 Quat Quat::from_axis_angle(Vec3 axis, float radians) {
   const Vec3 a = axis.normalized();
   if (a.length_squared() == 0) return identity();
-  const float s = std::sin(radians * 0.5f);
-  return {a.x * s, a.y * s, a.z * s, std::cos(radians * 0.5f)};
+  float s, c;
+  sincos(radians * 0.5f, s, c);
+  return {a.x * s, a.y * s, a.z * s, c};
 }
 
 Quat Quat::from_angle_z(float radians) {
-  return {0, 0, std::sin(radians * 0.5f), std::cos(radians * 0.5f)};
+  float s, c;
+  sincos(radians * 0.5f, s, c);
+  return {0, 0, s, c};
 }
 
 Quat Quat::from_euler_degrees(Vec3 d) {
@@ -89,19 +96,19 @@ Vec3 Quat::euler_degrees() const {
   float ex, ey, ez;
   if (std::fabs(sin_x) > 0.99999f) {
     ex = std::copysign(kPi / 2, sin_x);
-    ey = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+    ey = atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
     ez = 0;
   } else {
-    ex = std::asin(sin_x);
-    ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-    ez = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+    ex = asin(sin_x);
+    ey = atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    ez = atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
   }
   return {wrap_degrees(ex * kRadToDeg), wrap_degrees(ey * kRadToDeg), wrap_degrees(ez * kRadToDeg)};
 }
 
 float Quat::angle_z() const {
   const Vec3 r = rotate(Vec3{1, 0, 0});
-  return std::atan2(r.y, r.x);
+  return atan2(r.y, r.x);
 }
 
 Quat nlerp(Quat a, Quat b, float t) {

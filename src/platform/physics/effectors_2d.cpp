@@ -2,6 +2,7 @@
 // and its contact listener for conveyors and one-way platforms).
 #include "platform/physics/effectors_2d.h"
 
+#include "platform/core/float_math.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
@@ -43,7 +44,9 @@ Vec2 ForceZone2D::force_at(Vec2 center) const {
     return away * (magnitude_ / len);
   }
   const float a = angle_ * kDegToRad;
-  return Vec2{std::cos(a), std::sin(a)} * magnitude_;
+  float s, c;
+  sincos(a, s, c);
+  return Vec2{c, s} * magnitude_;
 }
 
 void ConveyorSurface2D::set_speed(float units_per_second) {
@@ -60,7 +63,7 @@ bool OneWayPlatform2D::solid_from(Vec2 normal) const {
   if (!(len > 0)) return true;
   // The cosine of the angle between the normal and up, against that of half the arc; a little
   // slack so that a normal exactly on the arc's edge (a side at 180 degrees) counts as inside.
-  return dot(normal, up) / len >= std::cos(arc_ * 0.5f * kDegToRad) - 1e-5f;
+  return dot(normal, up) / len >= cos(arc_ * 0.5f * kDegToRad) - 1e-5f;
 }
 
 }  // namespace p2d

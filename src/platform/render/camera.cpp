@@ -1,5 +1,6 @@
 #include "platform/render/camera.h"
 
+#include "platform/core/float_math.h"
 #include "platform/scene/scene.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ float Camera::aspect() const {
 
 void Camera::half_extents(float distance, float& half_w, float& half_h) const {
   half_h =
-      orthographic_ ? orthographic_size_ : distance * std::tan(field_of_view_ * kDegToRad * 0.5f);
+      orthographic_ ? orthographic_size_ : distance * tan(field_of_view_ * kDegToRad * 0.5f);
   half_w = half_h * aspect();
 }
 
