@@ -134,7 +134,7 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_EQ(get<TextLabel>(s, "collector/total").text(), "in the basket: 8    key: 1");
          EXPECT_EQ(get<ListProxy>(s, "collector/basket").count(), 8);
        },
-       0xab7773af10f39779ull},
+       0x303ca2d6e8a5f985ull},
       {"colliders",
        {{"clicks", 2},
         {"swing", 1},
@@ -186,7 +186,7 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_LT(distance(s.find("balls/ball 4")->transform().position().xy(), Vec2{5.9f, 2.2f}),
                    2.3f);
        },
-       0x6892d41c7f76f7cfull},
+       0x69bf2e0c509aa89dull},
       {"colliders_edit",
        {{"clicks", 2}, {"moving", 4}, {"presses", 2}, {"hook calls", 2}},
        nullptr,
@@ -197,7 +197,7 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_EQ(get<colliders::Spiral_Collider_2D>(s, "shapes/spiral").points.size(), 90u);
          EXPECT_EQ(get<colliders::Arc_Collider_2D>(s, "shapes/bowl").points.size(), 129u);
        },
-       0xa773eb12d692faf6ull},
+       0x6f00a30e44f853e2ull},
       {"drag",
        {{"drags", 3},
         {"obstacle touches", 2},
@@ -237,8 +237,8 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_TRUE(get<drag::_2D_Kinematic_Drag>(s, "crate 3").dragging());
          EXPECT_EQ(get<SpriteRenderer>(s, "crate 3").color(), kDragTint);
        },
-       0xd07627b458edc067ull},
-      {"falling", {{"at rest", 3}, {"moving", 2}}, nullptr, nullptr, 0x77ae3edd0730713full},
+       0xec179d440939c13aull},
+      {"falling", {{"at rest", 3}, {"moving", 2}}, nullptr, nullptr, 0x37a0c7b4bf3a26adull},
       {"flow",
        // Space drops the ball, which rolls into the goal; the restart button's click sends the
        // machine "restart", which resets the ball; a click drops it again and it scores again.
@@ -265,7 +265,7 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_TRUE(*m.variable("won")->value.get_if<bool>());
          EXPECT_EQ(m.log_written(), 11);
        },
-       0xa9338faab8da16f7ull},
+       0x2c90679191a943c8ull},
       {"laser",
        // The preview's last pass: both mirrors, the splitter's two ways, the receiver twice.
        {{"laser legs", 5}, {"mirror hits", 2}, {"splits", 1}, {"receiver hits", 2}},
@@ -299,7 +299,7 @@ const std::vector<DemoScene>& demo_table() {
          ASSERT_FALSE(played.empty());
          EXPECT_EQ(played.front(), "door_open");
        },
-       0x216c6dd445c8e656ull},
+       0xb49d31e6b2b9dcc7ull},
       {"sorting_pick",
        {{"picks", 2}, {"clicks", 2}, {"presses", 4}},
        nullptr,

@@ -159,7 +159,7 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
       {"validate " + kHostile + "far_hinge.json", 1,
        "a: HingeJoint2D connected_anchor (-3000, 0) lies 2999.5 units outside the body of b"},
       {"run " + kHostile + "far_hinge.json --frames 300", 1,
-       "far_hinge.json: frame 255: error: a: RigidBody2D left the finite numbers (its position, "
+       "far_hinge.json: frame 50: error: a: RigidBody2D left the finite numbers (its position, "
        "angle or velocity); it is put back where it last stood and taken out of the simulation"},
       {"run " + kHostile + "far_hinge.json --frames 300", 1,
        "far_hinge.json: 300 frames; bodies: 2 taken out; 2 errors"},

@@ -56,7 +56,7 @@ std::uint64_t run_pile(int frames) {
 }
 
 // The pile's poses after 240 frames of 1/60 s.
-constexpr std::uint64_t kPileHash = 0x5d394e766373abb1ull;
+constexpr std::uint64_t kPileHash = 0xbb1ce3589af92453ull;
 
 TEST(Determinism, ThePileMatchesTheStoredHash) {
   const std::uint64_t h = run_pile(240);

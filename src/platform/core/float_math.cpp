@@ -932,8 +932,10 @@ float acos(float x) {
 }
 
 float exp(float x) {
-  const Fast f = float_math_detail::exp_fast(x);
-  return exp_result(f.certain ? f.value : float_math_detail::exp_accurate(x));
+  float out;
+  if (exp_special(x, out)) return out;  // errno set there for the ranges it cuts off
+  const Fast f = checked(exp_fast_value(x));
+  return exp_result(f.certain ? f.value : round_to_float(exp_accurate_value(x)));
 }
 
 }  // namespace p2d
