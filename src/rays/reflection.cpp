@@ -50,7 +50,7 @@ int _2D_Reflection::obstacle_layer_index() const {
   // is n^2 >= 2^(2k+1) (no value lies exactly halfway, sqrt 2 being irrational).
   const std::uint64_t n = obstacle_layers.bits;
   if (n == 0) return -1;
-  const int k = std::bit_width(n) - 1;
+  const int k = static_cast<int>(std::bit_width(n)) - 1;
   return n * n >= (std::uint64_t{1} << (2 * k + 1)) ? k + 1 : k;
 }
 

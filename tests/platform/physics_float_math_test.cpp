@@ -1,7 +1,7 @@
 // Box2D's own sines and cosines are the float maths of every build. Debian's Box2D is a shared
 // library that calls the C library's sincosf (in SetTransform, its body sync, its joints and its
 // time of impact); every program of the project defines that name as ours
-// (platform/core/float_math_symbols.cpp, docs/engine.md "Float maths"), so Box2D's rotations get
+// (platform/core/float_math.cpp, docs/engine.md "Float maths"), so Box2D's rotations get
 // our bits. The angles are inputs where glibc's own sincosf is one ulp off, which the test checks
 // too: with glibc's function Box2D would store other bits. Built into the physics tests, the
 // optimised build's release_checks and the clang build's checks.

@@ -337,6 +337,8 @@ TEST(Reflection, TheObstacleLayerIsTheNearestIntegerToLog2OfTheMask) {
       {"layer 9", 1u << 9, 9},           {"layers 8 and 9 give 10", (1u << 8) | (1u << 9), 10},
       {"layers 0 and 1 give 2", 3u, 2},  {"layer 31", 1u << 31, 31},
       {"every layer gives 32", ~0u, 32},
+      // 2^28 sqrt 2 = 379625062.497: log2 rounds down just below it and up just above
+      {"just below 2^28.5", 379625062u, 28},  {"just above 2^28.5", 379625063u, 29},
   };
   auto s = load(tracer(""));
   _2D_Reflection& t = tracer_of(*s);

@@ -1,8 +1,15 @@
-// Correctly rounded float functions in double arithmetic (float_math.h). Every operation here is
-// one IEEE 754 double operation (no fused multiply-add: the build compiles with
-// -ffp-contract=off, and clang is told so below), so the results are the same on every machine
-// and in every build. No C library maths function is called: std::sqrt is the correctly rounded
-// square root, an IEEE operation.
+// Correctly rounded float functions in double arithmetic (float_math.h), and the C library's
+// names for them. Every operation here is one IEEE 754 double operation (no fused multiply-add:
+// the build compiles with -ffp-contract=off, and clang is told so below), so the results are the
+// same on every machine and in every build. No C library maths function is called: the square
+// root is the compiler's builtin, the correctly rounded IEEE operation.
+//
+// This file is an object library of its own that CMake puts on the link line of every program
+// linking p2d_platform (src/platform/CMakeLists.txt): nothing in a program names sinf and the
+// others, so from an archive the linker would leave them out, and Box2D would call the C
+// library's. It includes no <cmath> or <math.h>, so the C library's declarations of these names
+// (noexcept in glibc's, plain in others) are never seen; defined here, next to the functions,
+// sincosf and the others inline them whole.
 //
 // How: a fast path computes the result in double with a relative error below 2^-50 and rounds it
 // to float when every value within 2^-49 of it rounds the same way; otherwise (about one input in
@@ -18,13 +25,13 @@
 // [SECTION] atan, atan2, asin, acos
 // [SECTION] exp
 // [SECTION] The public functions
+// [SECTION] The C library's names
 #include "platform/core/float_math.h"
 
 #include "platform/core/float_math_detail.h"
 
 #include <bit>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -125,7 +132,7 @@ DD div(DD a, double b) {
 
 DD sqrt(DD a) {
   if (a.hi <= 0) return dd(0);
-  const double s = std::sqrt(a.hi);
+  const double s = __builtin_sqrt(a.hi);
   const DD e = sub(a, two_prod(s, s));
   return fast_two_sum(s, e.hi / (2 * s));
 }
@@ -534,7 +541,7 @@ float trig_accurate(float x) {
 }
 
 template <Trig F>
-float trig(float x) {
+P2D_INLINE float trig(float x) {
   const Fast fast = trig_fast<F>(x);
   return fast.certain ? fast.value : trig_accurate<F>(x);
 }
@@ -789,6 +796,20 @@ float exp_result(float v) {
   return v;
 }
 
+// sincos and sincosf: one argument reduction for both.
+P2D_INLINE void sincos_inline(float x, float& sin_x, float& cos_x) {
+  if (trig_special<Trig::Sin>(x, sin_x)) {
+    trig_special<Trig::Cos>(x, cos_x);
+    return;
+  }
+  const SinCos k = sin_cos_kernel(reduce_fast(abs_f(x)));
+  const double s = k.sin();
+  const Fast fs = checked_normal(sign_bit(x) ? -s : s, trig_bound(Trig::Sin));
+  const Fast fc = checked_normal(k.cos(), trig_bound(Trig::Cos));
+  sin_x = fs.certain ? fs.value : trig_accurate<Trig::Sin>(x);
+  cos_x = fc.certain ? fc.value : trig_accurate<Trig::Cos>(x);
+}
+
 }  // namespace
 
 // [SECTION] The public functions
@@ -846,7 +867,7 @@ Fast asin_fast(float x) {
   float out;
   if (inverse_sine_special(x, false, out)) return {out, true};
   const double a = abs_f(x);
-  const double s = std::sqrt(1 - a * a);
+  const double s = __builtin_sqrt(1 - a * a);
   const double v = a > s ? angle_fast(s, a, true, false) : angle_fast(a, s, false, false);
   return checked(sign_bit(x) ? -v : v);
 }
@@ -865,7 +886,7 @@ Fast acos_fast(float x) {
   float out;
   if (inverse_sine_special(x, true, out)) return {out, true};
   const double a = abs_f(x);
-  const double s = std::sqrt(1 - a * a);
+  const double s = __builtin_sqrt(1 - a * a);
   const bool back = sign_bit(x) && a != 0;
   return checked(s > a ? angle_fast(a, s, true, back) : angle_fast(s, a, false, back));
 }
@@ -898,18 +919,7 @@ float sin(float x) { return trig<Trig::Sin>(x); }
 float cos(float x) { return trig<Trig::Cos>(x); }
 float tan(float x) { return trig<Trig::Tan>(x); }
 
-void sincos(float x, float& sin_x, float& cos_x) {
-  if (trig_special<Trig::Sin>(x, sin_x)) {
-    trig_special<Trig::Cos>(x, cos_x);
-    return;
-  }
-  const SinCos k = sin_cos_kernel(reduce_fast(abs_f(x)));
-  const double s = k.sin();
-  const Fast fs = checked_normal(sign_bit(x) ? -s : s, trig_bound(Trig::Sin));
-  const Fast fc = checked_normal(k.cos(), trig_bound(Trig::Cos));
-  sin_x = fs.certain ? fs.value : trig_accurate<Trig::Sin>(x);
-  cos_x = fc.certain ? fc.value : trig_accurate<Trig::Cos>(x);
-}
+void sincos(float x, float& sin_x, float& cos_x) { sincos_inline(x, sin_x, cos_x); }
 
 float atan(float x) {
   const Fast f = float_math_detail::atan_fast(x);
@@ -939,3 +949,24 @@ float exp(float x) {
 }
 
 }  // namespace p2d
+
+// [SECTION] The C library's names
+// The program's definitions of the C library's float functions: every caller in the program gets
+// the same bits in every build. Natively Box2D is a shared library whose calls of sinf, cosf,
+// sincosf, atan2f and expf the program's own definitions interpose; in the browser build it is
+// linked statically and these take the place of the C library's. The painter, and any code that
+// calls std::sin on a float, get them too.
+
+extern "C" {
+
+float sinf(float x) { return p2d::trig<p2d::Trig::Sin>(x); }
+float cosf(float x) { return p2d::trig<p2d::Trig::Cos>(x); }
+void sincosf(float x, float* sin_x, float* cos_x) { p2d::sincos_inline(x, *sin_x, *cos_x); }
+float tanf(float x) { return p2d::trig<p2d::Trig::Tan>(x); }
+float asinf(float x) { return p2d::asin(x); }
+float acosf(float x) { return p2d::acos(x); }
+float atanf(float x) { return p2d::atan(x); }
+float atan2f(float y, float x) { return p2d::atan2(y, x); }
+float expf(float x) { return p2d::exp(x); }
+
+}  // extern "C"

@@ -6,16 +6,16 @@
 //
 // The engine and the game call these on every path that reaches a pose or the trace. The C
 // library's names (sinf, cosf, sincosf, tanf, asinf, acosf, atanf, atan2f, expf) are defined as
-// well, by float_math_symbols.cpp, which every program that links p2d_platform contains: Box2D's
-// calls reach these functions too (docs/engine.md, "Float maths").
+// well, in float_math.cpp, which every program that links p2d_platform contains: Box2D's calls
+// reach these functions too (docs/engine.md, "Float maths").
 //
 // The default rounding mode (to nearest) is assumed. NaN inputs come back as quiet NaNs with
 // their payload; an argument outside the domain (sin of an infinity, asin of 2) gives the
 // positive quiet NaN and sets errno to EDOM; exp sets ERANGE when the result overflows to
 // infinity or underflows to 0. Floating-point exception flags are not raised.
 //
-// No standard header is included here: float_math_symbols.cpp defines the C names and must not
-// see the C library's declarations of them.
+// No standard header is included here: float_math.cpp defines the C names and must not see the
+// C library's declarations of them.
 #pragma once
 
 namespace p2d {
