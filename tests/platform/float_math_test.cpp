@@ -54,6 +54,7 @@ const std::vector<Function>& table() {
         {0x3a1285ff, 0x3a1285ff},  // the fast path cannot decide
         {0x3a852018, 0x3a852017},  // the fast path cannot decide
         {0x3ca9fdbe, 0x3ca9fa9e},  // glibc gives 0x3ca9fa9f
+        {0x4255b0a9, 0xbc7d08a8},  // 53.42: glibc's FMA variant gives 0xbc7d08a9, SSE2 this
         {0x3fc90fdb, 0x3f800000},  // pi/2 as a float
         {0x40490fdb, 0xb3bbbd2e},  // pi as a float
         {0xc0490fdb, 0x33bbbd2e},  // -pi as a float
@@ -70,6 +71,8 @@ const std::vector<Function>& table() {
         {0x39800000, 0x3f800000},  // 2^-12: just above the halfway point below 1
         {0x3a0f1bbd, 0x3f7ffffd},  // the fast path cannot decide
         {0x3e04beb6, 0x3f7dda1b},  // glibc gives 0x3f7dda1c
+        {0x41bc76d9, 0xbb803f6a},  // 23.56: glibc's FMA variant gives 0xbb803f6b, SSE2 this
+        {0x4202eb4b, 0x3e821ce2},  // 32.73: glibc's SSE2 variant gives 0x3e821ce3, FMA this
         {0x3fc90fdb, 0xb33bbd2e},  // pi/2 as a float
         {0x40490fdb, 0xbf800000},  // pi as a float
         {0x6f79be45, 0xb0ddeea9},  // the float nearest an odd multiple of pi/2: 1.6e-10 off

@@ -22,9 +22,11 @@ namespace {
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-// glibc's sin of the first and cos of the second are not correctly rounded; the third is the
-// float above 1 nearest a multiple of pi, the fourth 2^24.
-constexpr std::uint32_t kAngles[] = {0x3ca9fdbe, 0x3e04beb6, 0x6ff9be45, 0x4b800000};
+// glibc's sin of the first and cos of the second are not correctly rounded; at the third and the
+// fourth (a body that has spun for a while) glibc's FMA and SSE2 variants of cosf disagree; the
+// fifth is the float above 1 nearest a multiple of pi, the sixth 2^24.
+constexpr std::uint32_t kAngles[] = {0x3ca9fdbe, 0x3e04beb6, 0x41bc76d9,
+                                     0x4202eb4b, 0x6ff9be45, 0x4b800000};
 
 TEST(physics_float_math, Box2DsRotationsHaveTheBitsOfTheFloatMaths) {
   b2World world(b2Vec2(0, 0));
