@@ -9,11 +9,12 @@
 // others, so from an archive the linker would leave them out, and Box2D would call the C
 // library's. It includes no <cmath> or <math.h>, so the C library's declarations of these names
 // (noexcept in glibc's, plain in others) are never seen; defined here, next to the functions,
-// sincosf and the others inline them whole.
+// sinf, cosf, sincosf and tanf inline their fast paths.
 //
 // How: a fast path computes the result in double with a relative error below 2^-50 and rounds it
-// to float when every value within 2^-49 of it rounds the same way; otherwise (about one input in
-// 16 million) an accurate path computes it again in double-double (about 2^-100) and rounds that.
+// to float when every value within 2^-49 of it rounds the same way; otherwise (for one float in
+// 26 million or fewer; tan: 2^-47, one in 8 million) an accurate path computes it again in
+// double-double (about 2^-100) and rounds that.
 // tools/float_math_check.cpp compares both paths with a higher-precision reference on every float
 // input (docs/engine.md, "Float maths", has its result). The constants come from
 // tools/float_math_tables.py.

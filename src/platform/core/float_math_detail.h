@@ -4,7 +4,8 @@
 // The fast path works in double arithmetic with a relative error below 2^-50 and says whether
 // its result is certain: whether every value within 2^-49 of it rounds to the same float. The
 // accurate path works in double-double arithmetic (about 2^-100) and always answers; the public
-// functions take it only when the fast path is not certain (about one call in 16 million).
+// functions take it only when the fast path is not certain (for one float in 26 million or
+// fewer; tan, whose fast path checks 2^-47, one in 8 million).
 // Both handle every input, the special ones included.
 #pragma once
 
