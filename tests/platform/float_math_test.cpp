@@ -221,6 +221,20 @@ TEST(FloatMath, NaNsDomainErrorsAndOverflow) {
   EXPECT_EQ(errno, 0) << "exact results at infinities set no errno";
 }
 
+// A call with a constant argument is folded by the compiler (GCC with MPFR, exactly; clang with
+// the build machine's double functions): correctly rounded results are the folded ones, so code
+// that the optimiser folds and code that it calls give the same bits. The inputs are ones where
+// glibc's functions are one ulp off.
+TEST(FloatMath, AgreesWithTheCompilersConstantFolding) {
+  volatile float s = 0x1.53fb7cp-6f, c = 0x1.097d6cp-3f, a = 0x1.baeed8p-8f, e = 0x1.c13004p-8f;
+  volatile float y = 1.0f, x = 0x1.110fa6p-26f;
+  EXPECT_EQ(bits(p2d::sin(s)), bits(std::sin(0x1.53fb7cp-6f)));
+  EXPECT_EQ(bits(p2d::cos(c)), bits(std::cos(0x1.097d6cp-3f)));
+  EXPECT_EQ(bits(p2d::asin(a)), bits(std::asin(0x1.baeed8p-8f)));
+  EXPECT_EQ(bits(p2d::exp(e)), bits(std::exp(0x1.c13004p-8f)));
+  EXPECT_EQ(bits(p2d::atan2(y, x)), bits(std::atan2(1.0f, 0x1.110fa6p-26f)));
+}
+
 // sincos reduces once for both: its bits must be those of sin and cos, over a sweep of every
 // binade (the spacing is an odd number so that every last bit pattern comes up).
 TEST(FloatMath, SincosGivesTheBitsOfSinAndCos) {
