@@ -1,7 +1,8 @@
 // The exhaustive check of the float maths (src/platform/core/float_math.h): every float input of
 // each one-argument function, and lines and random pairs of atan2's, against a reference of
-// higher precision. Built with the benchmarks, never run by CI (about half an hour on 14 threads);
-// docs/engine.md ("Float maths") records its last result.
+// higher precision. Built with the benchmarks, never run by CI (two to three hours of 12 threads
+// for everything; --step 256 looks at every function in a minute); docs/engine.md ("Float
+// maths") records its last result.
 //
 //   float_math_check [--threads N] [--only sin,cos,...] [--pairs N] [--glibc] [--list N]
 //                    [--step N] [--all-accurate]
