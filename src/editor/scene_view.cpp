@@ -1,5 +1,6 @@
 #include "editor/scene_view.h"
 
+#include "platform/core/float_math.h"
 #include "platform/io/value_codecs.h"
 #include "platform/render/camera.h"
 
@@ -198,7 +199,7 @@ EditResult turn_selected_towards(EditModel& model, Vec2 world, bool continue_dra
   if (o == nullptr) return EditResult::refused("no object is selected");
   const Vec2 d = world - o->transform().position().xy();
   if (!is_finite(d) || d.length_squared() == 0) return {};
-  const float world_angle = std::atan2(d.y, d.x) * kRadToDeg;
+  const float world_angle = p2d::atan2(d.y, d.x) * kRadToDeg;
   const float parent_angle = o->parent() ? o->parent()->transform().euler_degrees().z : 0.0f;
   // To a ten-thousandth of a degree, as the writer writes rotations.
   float z = world_angle - parent_angle;

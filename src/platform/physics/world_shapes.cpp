@@ -2,6 +2,7 @@
 // See world_shapes.h.
 #include "platform/physics/world_shapes.h"
 
+#include "platform/core/float_math.h"
 #include "platform/physics/box2d_access.h"
 #include "platform/physics/collider_2d.h"
 #include "platform/physics/physics.h"
@@ -54,7 +55,9 @@ void collider_shapes_from_data(const Collider2D& c, std::vector<ColliderShape>& 
     return;
   }
   const Vec2 origin{body_position.x, body_position.y};
-  const Vec2 axis{std::cos(angle), std::sin(angle)};
+  float sin_a, cos_a;
+  sincos(angle, sin_a, cos_a);
+  const Vec2 axis{cos_a, sin_a};
   const auto to_world = [&](Vec2 p) {
     return origin + Vec2{axis.x * p.x - axis.y * p.y, axis.y * p.x + axis.x * p.y};
   };
