@@ -1,7 +1,8 @@
 # Box2D stays inside the physics part of the engine layer. Fails, naming every offending file,
 # when a file outside src/platform/physics/ includes a Box2D header, or when a file other than
-# the physics' own sources, the benchmarks and the physics tests includes the physics'
-# internal header (platform/physics/box2d_access.h, which brings Box2D with it).
+# the physics' own sources, the benchmarks and the physics tests (tests/platform/physics/)
+# includes the physics' internal header (platform/physics/box2d_access.h, which brings Box2D
+# with it).
 #
 #   cmake -DROOT=<source folder> [-DSTAMP=<file to touch when clean>] -P box2d_confinement.cmake
 #
@@ -19,13 +20,13 @@ set(box2d_allowed
     "^src/platform/physics/box2d_access\\.h$"
     "^src/platform/physics/physics_internal\\.h$"
     "^bench/"
-    "^tests/platform/physics_[^/]+\\.cpp$")
+    "^tests/platform/physics/[^/]+\\.cpp$")
 # May include the internal header.
 set(access_allowed
     "^src/platform/physics/[^/]+\\.cpp$"
     "^src/platform/physics/physics_internal\\.h$"
     "^bench/"
-    "^tests/platform/physics_[^/]+\\.cpp$")
+    "^tests/platform/physics/[^/]+\\.cpp$")
 
 function(matches_any path out)
   set(${out} FALSE PARENT_SCOPE)
@@ -46,7 +47,7 @@ endforeach()
 file(GLOB_RECURSE files RELATIVE "${ROOT}" ${globs})
 list(SORT files)
 
-set(access_rule "the physics' internals are for its own sources, bench/ and tests/platform/physics_*.cpp")
+set(access_rule "the physics' internals are for its own sources, bench/ and tests/platform/physics/")
 set(problems)
 foreach(file IN LISTS files)
   file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
