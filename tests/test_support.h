@@ -4,26 +4,33 @@
 // colliders_scene.h, state_test_support.h ...).
 //
 // [SECTION] Index
-//   Numbers   - the scenes' fixed step, NaN, expect_near for Vec2, Vec3 and point lists
+//   Numbers   - the scenes' fixed step, NaN, a float's bits, expect_near for Vec2, Vec3 and
+//               point lists
 //   Running   - frames and physics steps in a row
+//   Scenes    - a ball written as scene-file JSON
+//   Reading   - a component by its object's path, the object a ray hit
 //   Logs      - the lines of a scene's log of one level, its warnings and errors
 //   Files     - a file's bytes, a fresh scratch folder
-//   Commands  - a shell command's exit status and output
+//   Commands  - a shell command's exit status and output; the player built with the tests
 #pragma once
 
 #include "platform/core/log.h"
 #include "platform/core/math.h"
+#include "platform/physics/collider_2d.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +43,9 @@ namespace p2d::testing {
 // The scenes' default fixed step (SceneSettings::fixed_step): a frame of this length runs one.
 constexpr float kFixedStep = 0.02f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// The bits of a float, to compare results exactly.
+inline std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 // Each component of `a` within `tol` of `b`'s.
 inline void expect_near(Vec2 a, Vec2 b, float tol = 1e-4f) {
@@ -67,6 +77,34 @@ inline void run_frames(Scene& s, int n, float dt = kFixedStep) {
 // n steps of the physics alone, without the components' passes.
 inline void step_physics(Scene& s, int n, float dt = kFixedStep) {
   for (int i = 0; i < n; ++i) s.physics().step(dt);
+}
+
+// [SECTION] Scenes
+
+// A dynamic ball of radius 0.25 at `at`, as scene-file JSON (an object of a list of objects).
+inline std::string ball_json(const std::string& name, Vec2 at) {
+  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + ", " +
+         std::to_string(at.y) +
+         R"(], "components": [{"type": "RigidBody2D"}, {"type": "CircleCollider2D", "radius": 0.25}]})";
+}
+
+// [SECTION] Reading
+
+// The first component of type T on the object at `path`; fails the test, and throws so that the
+// test stops there, when there is none.
+template <class T>
+T& component_at(Scene& s, const std::string& path) {
+  SceneObject* o = s.find(path);
+  EXPECT_NE(o, nullptr) << path;
+  T* c = o != nullptr ? o->get_component<T>() : nullptr;
+  EXPECT_NE(c, nullptr) << path;
+  if (c == nullptr) throw std::runtime_error("no component on " + path);
+  return *c;
+}
+
+// The name of the object whose collider a ray hit; empty when it hit none.
+inline std::string hit_name(const RayHit2D& hit) {
+  return hit.collider ? hit.collider->object().name() : std::string();
 }
 
 // [SECTION] Logs
@@ -128,5 +166,13 @@ inline CommandRun run_command(const std::string& command_line) {
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
 }
+
+#ifdef PUZZLE2D_EXE
+// The player built with these tests (PUZZLE2D_EXE, which the app tests define) with these
+// arguments; `prefix` runs it through another program ("setpriv ...", "env -u LSAN_OPTIONS ").
+inline CommandRun run_player(const std::string& args, const std::string& prefix = "") {
+  return run_command(prefix + "'" + std::string(PUZZLE2D_EXE) + "' " + args);
+}
+#endif
 
 }  // namespace p2d::testing

@@ -18,7 +18,7 @@
 
 namespace p2d::actions::test {
 
-constexpr float kDt = 1.0f / 60;
+constexpr float kDt = 1.0f / 60;  // a frame of the action tests (testing::run_frames(s, n, kDt))
 
 // A scene of these objects (scene-file JSON, without the brackets of the list) and a machine on
 // the object "level" with these states (JSON, without brackets), starting in the first one.
@@ -35,10 +35,6 @@ inline std::unique_ptr<Scene> scene_of(const std::string& objects, const std::st
   SceneLoad l = load_scene_text(text, "actions.json", ".", app::player_registry());
   for (const auto& e : l.errors) ADD_FAILURE() << e.to_string();
   return std::move(l.scene);
-}
-
-inline void frames(Scene& s, int n) {
-  for (int i = 0; i < n; ++i) s.frame(kDt);
 }
 
 inline StateMachine& level(Scene& s) { return *s.find("level")->get_component<StateMachine>(); }
@@ -59,15 +55,6 @@ inline std::vector<std::string> machine_log(Scene& s) {
 inline bool machine_logged(Scene& s, const std::string& text) {
   const auto log = machine_log(s);
   return std::find(log.begin(), log.end(), text) != log.end();
-}
-
-// The engine log's lines of one level, in order.
-inline std::vector<std::string> engine_lines(Scene& s, LogLevel level) {
-  std::vector<std::string> out;
-  for (const LogEntry& e : s.log().entries()) {
-    if (e.level == level) out.push_back(e.text);
-  }
-  return out;
 }
 
 inline bool same_bits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }

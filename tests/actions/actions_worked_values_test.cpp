@@ -11,6 +11,7 @@
 //   tolerances at their very edges, ordinal strings, materials, the count written back at once
 //   and read again as the value, and atIndex.
 #include "actions_scene.h"
+#include "test_support.h"
 
 #include "actions/array_list_contains_count.h"
 #include "actions/game_object_shake_2d.h"
@@ -38,6 +39,8 @@ using test::level;
 using test::object;
 using test::same_bits;
 using test::scene_of;
+using testing::log_lines;
+using testing::run_frames;
 
 // [SECTION] The shake, replayed
 
@@ -405,8 +408,7 @@ TEST(ScaleWorkedValues, EachProductBeforeItsDivision) {
     s->frame(kDt);
     EXPECT_TRUE(same_bits(object(*s, "crate").transform().local_scale(), c.scale));
     EXPECT_TRUE(same_bits(*level(*s).variable("out")->value.get_if<Vec3>(), c.scale));
-    EXPECT_EQ(test::engine_lines(*s, LogLevel::Warning).size(),
-              static_cast<std::size_t>(c.warnings));
+    EXPECT_EQ(log_lines(*s, LogLevel::Warning).size(), static_cast<std::size_t>(c.warnings));
     EXPECT_EQ(*level(*s).variable("g")->value.get_if<float>(), c.warnings ? 0.0f : -10.0f);
   }
 }
@@ -418,10 +420,10 @@ TEST(ScaleWorkedValues, EachEntryStartsFromTheScaleAtThatEntry) {
                         "gameObject": "crate", "global": 50, "everyFrame": true}],
                         "transitions": {"again": "a"}})");
   ASSERT_TRUE(s);
-  test::frames(*s, 3);
+  run_frames(*s, 3, kDt);
   EXPECT_EQ(object(*s, "crate").transform().local_scale(), (Vec3{1, 1.5f, 2}));
   level(*s).send_event("again");
-  test::frames(*s, 3);
+  run_frames(*s, 3, kDt);
   EXPECT_EQ(object(*s, "crate").transform().local_scale(), (Vec3{0.5f, 0.75f, 1}));
 }
 
@@ -448,7 +450,7 @@ TEST(BoxWorkedValues, NoneReadsZeroAndRepeatsComeOnlyInFixedSteps) {
     EXPECT_EQ(object(*s, "box").get_component<BoxCollider>()->size(), c.size);
     // Finished on entry: a later value is not applied, fixed steps or not.
     level(*s).set_value("v", Value(Vec3{9, 9, 9}));
-    test::frames(*s, 5);
+    run_frames(*s, 5, kDt);
     EXPECT_EQ(object(*s, "box").get_component<BoxCollider>()->size(), c.size);
   }
 

@@ -3,6 +3,7 @@
 // "ERROR" for the kinds that are not compared, the first entry's kind governing, the failures
 // and the action finishing in every case.
 #include "actions_scene.h"
+#include "test_support.h"
 
 #include "actions/array_list_contains_count.h"
 #include "platform/state/standard_actions.h"
@@ -15,9 +16,11 @@
 namespace p2d::actions {
 namespace {
 
-using test::frames;
+using test::kDt;
 using test::level;
 using test::scene_of;
+using testing::log_lines;
+using testing::run_frames;
 
 const char* const kObjects = R"({"name": "crate", "components": [{"type": "SpriteRenderer"}]},
                                 {"name": "twin", "components": [{"type": "SpriteRenderer"}]})";
@@ -92,13 +95,13 @@ TEST(ArrayListContainsCount, CountsByTheFirstEntrysKind) {
     SCOPED_TRACE(c.what);
     auto s = counting(c.items, c.variable);
     ASSERT_TRUE(s);
-    frames(*s, 1);
+    run_frames(*s, 1, kDt);
     EXPECT_EQ(int_var(*s, "c0"), c.c0);
     EXPECT_EQ(int_var(*s, "c1"), c.c1);
     EXPECT_EQ(int_var(*s, "total"), c.total);
     EXPECT_EQ(level(*s).current_state_name(), "b");
-    EXPECT_TRUE(test::engine_lines(*s, LogLevel::Info).empty());
-    EXPECT_TRUE(test::engine_lines(*s, LogLevel::Warning).empty());
+    EXPECT_TRUE(log_lines(*s, LogLevel::Info).empty());
+    EXPECT_TRUE(log_lines(*s, LogLevel::Warning).empty());
   }
 }
 
@@ -116,8 +119,8 @@ TEST(ArrayListContainsCount, KindsThatAreNotComparedLogErrorPerItemAndValue) {
     SCOPED_TRACE(c.variable);
     auto s = counting("1, 1, 1", c.variable);
     ASSERT_TRUE(s);
-    frames(*s, 1);
-    const auto lines = test::engine_lines(*s, LogLevel::Info);
+    run_frames(*s, 1, kDt);
+    const auto lines = log_lines(*s, LogLevel::Info);
     EXPECT_EQ(lines, std::vector<std::string>(c.errors, "ERROR"));
     EXPECT_EQ(int_var(*s, "c0"), 0);
     EXPECT_EQ(int_var(*s, "total"), 3);
@@ -131,7 +134,7 @@ TEST(ArrayListContainsCount, ADestroyedObjectCountsAsNone) {
                     R"({"kind": "object", "value": null})");
   ASSERT_TRUE(s);
   s->destroy(*s->find("twin"));
-  frames(*s, 1);
+  run_frames(*s, 1, kDt);
   EXPECT_EQ(int_var(*s, "c0"), 2);
 }
 
@@ -139,7 +142,7 @@ TEST(ArrayListContainsCount, AnEntryOfAnotherKindOrWithoutACountSlotIsReported) 
   // variable[1] is a vec3 under the int kind: its count is 0, with an error in the machine's log.
   auto s = counting("1, 2", R"(1, {"kind": "vec3", "value": [1, 0, 0]})");
   ASSERT_TRUE(s);
-  frames(*s, 1);
+  run_frames(*s, 1, kDt);
   EXPECT_EQ(int_var(*s, "c0"), 1);
   EXPECT_EQ(int_var(*s, "c1"), 0);
   EXPECT_TRUE(test::machine_logged(*s,
@@ -149,7 +152,7 @@ TEST(ArrayListContainsCount, AnEntryOfAnotherKindOrWithoutACountSlotIsReported) 
   // Three values for two slots: the third one's count goes nowhere.
   auto three = counting("1, 2, 3", "1, 2, 3");
   ASSERT_TRUE(three);
-  frames(*three, 1);
+  run_frames(*three, 1, kDt);
   EXPECT_EQ(int_var(*three, "c0"), 1);
   EXPECT_EQ(int_var(*three, "c1"), 1);
   EXPECT_TRUE(test::machine_logged(*three,
@@ -172,11 +175,11 @@ TEST(ArrayListContainsCount, WithoutATargetOrAListNothingIsWrittenAndItFinishes)
     SCOPED_TRACE(c.what);
     auto s = counting("1, 2", "1", c.target, c.reference);
     ASSERT_TRUE(s);
-    frames(*s, 1);
+    run_frames(*s, 1, kDt);
     EXPECT_EQ(int_var(*s, "c0"), -1);
     EXPECT_EQ(int_var(*s, "total"), -1);
     EXPECT_EQ(level(*s).current_state_name(), "b");
-    EXPECT_EQ(test::engine_lines(*s, LogLevel::Warning).size(), c.warnings);
+    EXPECT_EQ(log_lines(*s, LogLevel::Warning).size(), c.warnings);
   }
 }
 

@@ -2,6 +2,7 @@
 // the worked cases as tables, the warnings and errors with their exact texts, repeating without
 // compounding, the pass each one repeats in, and what happens without a target or a component.
 #include "actions_scene.h"
+#include "test_support.h"
 
 #include "actions/set_camera_rect.h"
 #include "platform/physics/box_collider.h"
@@ -15,10 +16,12 @@
 namespace p2d::actions {
 namespace {
 
-using test::frames;
+using test::kDt;
 using test::level;
 using test::object;
 using test::scene_of;
+using testing::log_lines;
+using testing::run_frames;
 
 const char* const kCrate =
     R"({"name": "crate", "scale": [2, 3, 4], "components": [{"type": "SpriteRenderer"}]})";
@@ -49,7 +52,7 @@ TEST(SetScaleByPercentage, PercentagesOfTheEntryScale) {
                                  c.inputs + "}"),
                       R"({"name": "out", "kind": "vec3"})");
     ASSERT_TRUE(s);
-    frames(*s, 1);
+    run_frames(*s, 1, kDt);
     EXPECT_EQ(object(*s, "crate").transform().local_scale(), c.scale);
     EXPECT_EQ(vec3_var(*s, "out"), c.scale);
     EXPECT_EQ(level(*s).current_state_name(), "b");  // finished on entry
@@ -61,10 +64,10 @@ TEST(SetScaleByPercentage, GlobalBelowZeroIsSetToZeroWithOneWarning) {
       "gameObject": "crate", "global": {"var": "g"}, "y": 50, "everyFrame": true}]})",
                     R"({"name": "g", "kind": "float", "value": -10})");
   ASSERT_TRUE(s);
-  frames(*s, 5);
+  run_frames(*s, 5, kDt);
   EXPECT_EQ(object(*s, "crate").transform().local_scale(), (Vec3{0, 1.5f, 0}));
   EXPECT_EQ(*level(*s).variable("g")->value.get_if<float>(), 0.0f);
-  const auto warnings = test::engine_lines(*s, LogLevel::Warning);
+  const auto warnings = log_lines(*s, LogLevel::Warning);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0],
             "<b>[SetScaleByPercentage]</b><color=#FF9900ff> Does not go below 0% - Please "
@@ -76,7 +79,7 @@ TEST(SetScaleByPercentage, RepeatingDoesNotCompound) {
   auto s = scene_of(kCrate, R"({"name": "a", "actions": [{"type": "SetScaleByPercentage",
       "gameObject": "crate", "global": 50, "everyFrame": true}]})");
   ASSERT_TRUE(s);
-  frames(*s, 10);
+  run_frames(*s, 10, kDt);
   EXPECT_EQ(object(*s, "crate").transform().local_scale(), (Vec3{1, 1.5f, 2}));
 }
 
@@ -95,7 +98,7 @@ TEST(SetScaleByPercentage, LateUpdateRepeatsAfterEveryComponentsFrameWork) {
                                   "}]}");
     ASSERT_TRUE(s);
     object(*s, "crate").add_component<Squash>();
-    frames(*s, 3);
+    run_frames(*s, 3, kDt);
     const Vec3 want = late ? Vec3{1, 1.5f, 2} : Vec3{9, 9, 9};
     EXPECT_EQ(object(*s, "crate").transform().local_scale(), want);
     EXPECT_EQ(level(*s).late_frame_requested(), late);
@@ -105,9 +108,9 @@ TEST(SetScaleByPercentage, LateUpdateRepeatsAfterEveryComponentsFrameWork) {
 TEST(SetScaleByPercentage, WithoutATargetItWarnsAndFinishes) {
   auto s = scene_of(kCrate, one_action(R"({"type": "SetScaleByPercentage", "gameObject": null})"));
   ASSERT_TRUE(s);
-  frames(*s, 1);
+  run_frames(*s, 1, kDt);
   EXPECT_EQ(level(*s).current_state_name(), "b");
-  ASSERT_EQ(test::engine_lines(*s, LogLevel::Warning),
+  ASSERT_EQ(log_lines(*s, LogLevel::Warning),
             std::vector<std::string>{"<b>[SetScaleByPercentage]</b><color=#FF9900ff> Empty "
                                      "GameObject - Please review!</color>"});
   EXPECT_EQ(s->log().entries().back().context, "level");
@@ -133,7 +136,7 @@ TEST(SetBoxColliderSize, VectorAndAxisOverrides) {
         "gameObject": "box")") + (*c.inputs ? ", " : "") +
                                        c.inputs + "}"));
     ASSERT_TRUE(s);
-    frames(*s, 1);
+    run_frames(*s, 1, kDt);
     EXPECT_EQ(object(*s, "box").get_component<BoxCollider>()->size(), c.size);
     EXPECT_EQ(level(*s).current_state_name(), "b");
   }
@@ -145,7 +148,7 @@ TEST(SetBoxColliderSize, EveryFrameSetsItInEachFixedStep) {
                     R"({"name": "w", "kind": "float", "value": 2})");
   ASSERT_TRUE(s);
   BoxCollider& box = *object(*s, "box").get_component<BoxCollider>();
-  frames(*s, 1);
+  run_frames(*s, 1, kDt);
   EXPECT_EQ(box.size(), (Vec3{2, 1, 1}));
   level(*s).set_value("w", Value(3.0f));
   s->frame(0.02f);  // exactly one fixed step
@@ -169,13 +172,13 @@ TEST(SetBoxColliderSize, WithoutATargetOrABoxItLogsOnceAndSizesWhatComesLater) {
                           c.target + R"(, "vector": [2, 3, 4], "everyFrame": true}]})",
                       R"({"name": "who", "kind": "object"})");
     ASSERT_TRUE(s);
-    frames(*s, 10);
+    run_frames(*s, 10, kDt);
     const auto log = test::machine_log(*s);
     EXPECT_EQ(std::count(log.begin(), log.end(), c.error), 1);
     // A collider that comes later is sized in the next fixed step.
     level(*s).set_value("who", Value::object(s->find("plain")));
     auto* box = object(*s, "plain").add_component<BoxCollider>();
-    frames(*s, 3);
+    run_frames(*s, 3, kDt);
     EXPECT_EQ(box->size(), (Vec3{2, 3, 4}));
   }
 }
@@ -184,7 +187,7 @@ TEST(SetBoxColliderSize, ASizeThatIsNotFiniteIsNotApplied) {
   auto s = scene_of(kBox, R"({"name": "a", "actions": [{"type": "SetBoxColliderSize",
       "gameObject": "box", "vector": [2, 2, 2], "y": "Infinity", "everyFrame": true}]})");
   ASSERT_TRUE(s);
-  frames(*s, 10);
+  run_frames(*s, 10, kDt);
   EXPECT_EQ(object(*s, "box").get_component<BoxCollider>()->size(), (Vec3{1, 1, 1}));
   const auto log = test::machine_log(*s);
   EXPECT_EQ(
@@ -218,7 +221,7 @@ TEST(SetCameraRect, TheThreeConventions) {
                                  c.inputs + "}"),
                       "", R"({"screen_size": [1920, 1080]})");
     ASSERT_TRUE(s);
-    frames(*s, 1);
+    run_frames(*s, 1, kDt);
     EXPECT_EQ(object(*s, "cam").get_component<Camera>()->viewport(), c.viewport);
     EXPECT_EQ(level(*s).current_state_name(), "b");
   }
@@ -237,7 +240,7 @@ TEST(SetCameraRect, ErrorsKeepTheActionActiveAndTheEarlierCamera) {
   StateMachine& m = level(*s);
   const Camera& cam = *object(*s, "cam").get_component<Camera>();
   const StateAction& action = *m.states()[0]->actions()[0];
-  frames(*s, 1);
+  run_frames(*s, 1, kDt);
   EXPECT_EQ(cam.viewport(), (Rect{0, 0, 0.5f, 1}));
   EXPECT_TRUE(action.finished());
 
@@ -247,7 +250,7 @@ TEST(SetCameraRect, ErrorsKeepTheActionActiveAndTheEarlierCamera) {
   EXPECT_FALSE(action.finished());
   EXPECT_TRUE(test::machine_logged(*s, "gameObject is missing!"));
   m.set_value("r", Value(Rect{0.5f, 0, 0.5f, 1}));
-  frames(*s, 1);
+  run_frames(*s, 1, kDt);
   EXPECT_EQ(cam.viewport(), (Rect{0.5f, 0, 0.5f, 1}));
 
   // A target without a camera: the error, and from then on nothing is set.
@@ -256,7 +259,7 @@ TEST(SetCameraRect, ErrorsKeepTheActionActiveAndTheEarlierCamera) {
   EXPECT_FALSE(action.finished());
   EXPECT_TRUE(test::machine_logged(*s, "Missing Camera Component!"));
   m.set_value("r", Value(Rect{0, 0, 1, 1}));
-  frames(*s, 1);
+  run_frames(*s, 1, kDt);
   EXPECT_EQ(cam.viewport(), (Rect{0.5f, 0, 0.5f, 1}));
 }
 

@@ -3,6 +3,7 @@
 // exact restore for every kind, loop and exitOnFinish, the late-frame pass for cameras, and the
 // cases without a target, without a curve and with inputs that are not finite.
 #include "actions_scene.h"
+#include "test_support.h"
 
 #include "actions/game_object_shake_2d.h"
 #include "platform/core/random.h"
@@ -19,11 +20,12 @@ namespace p2d::actions {
 namespace {
 
 using Kind = GameObjectShake2D::LerpInterpolationType;
-using test::frames;
+using test::kDt;
 using test::level;
 using test::object;
 using test::same_bits;
 using test::scene_of;
+using testing::run_frames;
 
 const char* const kKindNames[] = {"Off",        "Linear",     "Quadratic",        "EaseIn",
                                   "EaseOut",    "Smoothstep", "Smootherstep",     "DeltaTime",
@@ -202,17 +204,18 @@ TEST(Shake, LoopSwitchesExitOnFinishOffForGoodAndLeavingPutsThePoseBack) {
   const Vec3 start = tr.local_position();
   const Quat start_rot = tr.local_rotation();
   const auto& shake = static_cast<const GameObjectShake2D&>(*level(*s).states()[0]->actions()[0]);
-  frames(*s, 20);
+  run_frames(*s, 20, kDt);
   // Direct mode while looping: the countdown does not move (lerpFactor 0) and the shake goes on.
   EXPECT_EQ(shake.remaining_time(), 0.1f);
   EXPECT_FALSE(same_bits(tr.local_position(), start));
-  frames(*s, 25);  // left at 0.5 s (the exit pass puts the pose back), entered again, ended
+  run_frames(*s, 25,
+             kDt);  // left at 0.5 s (the exit pass puts the pose back), entered again, ended
   EXPECT_EQ(level(*s).current_state_name(), "a");
   EXPECT_LE(shake.remaining_time(), 0.0f);
   EXPECT_TRUE(same_bits(tr.local_position(), start));
   EXPECT_TRUE(same_bits(tr.local_rotation(), start_rot));
   EXPECT_TRUE(*level(*s).variable("finishing")->value.get_if<bool>());
-  frames(*s, 40);
+  run_frames(*s, 40, kDt);
   EXPECT_EQ(level(*s).transition_count(), 4);  // a -> b -> a, twice; never "done"
 }
 
@@ -248,7 +251,7 @@ TEST(Shake, ACameraShakesInTheLateFramePassOthersInTheFramePass) {
     ASSERT_TRUE(s);
     // Added after the machine: its frame work follows the machine's, its late work too.
     auto* watch = object(*s, c.target).add_component<MoveWatch>();
-    frames(*s, 10);
+    run_frames(*s, 10, kDt);
     EXPECT_TRUE(watch->moved);
     EXPECT_EQ(watch->moved_before_late, c.in_frame_pass);
     const auto& shake = static_cast<const GameObjectShake2D&>(*level(*s).states()[0]->actions()[0]);
@@ -268,7 +271,7 @@ TEST(Shake, ACameraShakeMovesThePictureAndPutsItBack) {
                     "", R"({"screen_size": [192, 108]})", "wait");
   ASSERT_TRUE(s);
   Painter painter(192, 108);
-  frames(*s, 1);
+  run_frames(*s, 1, kDt);
   painter.paint(*s);
   const PixelImage still = painter.snapshot();
   bool shaken = false;
@@ -306,9 +309,9 @@ TEST(Shake, WithoutATargetOrACurveNothingMovesAndTheTimeStillRuns) {
     const Transform& tr = object(*s, "crate").transform();
     const Vec3 start = tr.local_position();
     const Quat start_rot = tr.local_rotation();
-    frames(*s, 14);
+    run_frames(*s, 14, kDt);
     EXPECT_EQ(level(*s).current_state_name(), "a");
-    frames(*s, 2);
+    run_frames(*s, 2, kDt);
     EXPECT_EQ(level(*s).current_state_name(), "b");  // exit after the quarter second
     EXPECT_TRUE(same_bits(tr.local_position(), start));
     EXPECT_TRUE(same_bits(tr.local_rotation(), start_rot));

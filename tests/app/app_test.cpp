@@ -2,6 +2,7 @@
 // command, repeatable traces, the demo folder, and the window under a real X server.
 #include "loop/input_script.h"
 #include "registry_expectations.h"
+#include "test_support.h"
 
 #include "app/demo.h"
 #include "app/registry.h"
@@ -31,44 +32,11 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(P2D_SOURCE_DIR) + "/tests/app/fixtures/";
 
-struct Ran {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
-
-// A shell command, its standard error with its standard output.
-Ran run_shell(const std::string& command_line) {
-  Ran r;
-  const std::string command = command_line + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return r;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.output.append(buffer.data(), n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
-
-// `prefix` runs the program through another (setpriv, to run it as another user).
-Ran run_program(const std::string& args, const std::string& prefix = "") {
-  return run_shell(prefix + "'" + PUZZLE2D_EXE + "' " + args);
-}
-
-fs::path temp_dir(const std::string& name) {
-  const fs::path d =
-      fs::temp_directory_path() / ("p2d_app_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::CommandRun;
+using testing::read_file;
+using testing::run_command;
+using testing::run_player;
+using testing::temp_dir;
 
 TEST(Cli, ExitCodesAndMessages) {
   const fs::path out = temp_dir("cli");
@@ -112,7 +80,7 @@ TEST(Cli, ExitCodesAndMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const Ran r = run_program(c.args);
+    const CommandRun r = run_player(c.args);
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
   }
@@ -173,21 +141,21 @@ TEST(Cli, FoldersMissingUnreadableAndBinaryFilesGetAMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     if (c.as_other_user && as_user == "unavailable") continue;
-    const Ran r = run_program(c.args, c.as_other_user ? as_user : "");
+    const CommandRun r = run_player(c.args, c.as_other_user ? as_user : "");
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("terminate"), std::string::npos) << r.output;
   }
   // An empty folder has nothing to check: said so, and not a success.
   fs::create_directories(dir / "empty");
-  const Ran empty = run_program("validate " + (dir / "empty").string());
+  const CommandRun empty = run_player("validate " + (dir / "empty").string());
   EXPECT_EQ(empty.status, 2);
   EXPECT_NE(empty.output.find("no scene files (.json) in the folder"), std::string::npos);
   fs::remove_all(dir);
 }
 
 TEST(Cli, SchemaIsJsonThatDescribesTheRegistry) {
-  const Ran r = run_program("schema");
+  const CommandRun r = run_player("schema");
   ASSERT_EQ(r.status, 0);
   const nlohmann::json schema = nlohmann::json::parse(r.output, nullptr, false);
   ASSERT_FALSE(schema.is_discarded()) << r.output.substr(0, 400);
@@ -379,11 +347,6 @@ TEST(Demo, WritesPicturesASheetAndATable) {
   fs::remove_all(out);
 }
 
-std::string bytes_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Scenes run side by side write what they write one after the other, and the table keeps the
 // scenes' order. Two copies of the depth-sorted pick run at once: its query keeps its working
 // state in static fields.
@@ -425,7 +388,8 @@ TEST(Demo, ScenesRunAtOnceWriteWhatTheyWriteOneAfterTheOther) {
   int files = 0;
   for (const auto& e : fs::directory_iterator(out / "1")) {
     ++files;
-    EXPECT_EQ(bytes_of(e.path()), bytes_of(out / "4" / e.path().filename())) << e.path().filename();
+    EXPECT_EQ(read_file(e.path()), read_file(out / "4" / e.path().filename()))
+        << e.path().filename();
   }
   EXPECT_EQ(files, 9);  // a PNG and a GIF per scene and the contact sheet
   fs::remove_all(scenes);
@@ -458,13 +422,13 @@ TEST(Install, TheInstalledTreeRunsTheGalleryWhereverItIsMoved) {
   fs::create_directories(dir / "elsewhere");
   const std::string demo = "cd '" + (dir / "elsewhere").string() + "' && '" +
                            (dir / "b" / "bin" / "puzzle2d").string() + "' demo";
-  const Ran r = run_shell(demo);
+  const CommandRun r = run_command(demo);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("tiny"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::is_regular_file(dir / "elsewhere" / "out" / "demo" / "tiny.png"));
   // With no scenes anywhere it says where it looked.
   fs::remove_all(moved);
-  const Ran none = run_shell(demo);
+  const CommandRun none = run_command(demo);
   EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.output.find(moved.string()), std::string::npos) << none.output;
   EXPECT_NE(none.output.find("--scenes DIR"), std::string::npos) << none.output;
@@ -488,7 +452,7 @@ TEST(Edit, CommandFilesWriteAllOrNothing) {
     {"save": ")" + (dir / "copy.json").string() + R"("},
     {"set": {"component": "CircleCollider2D", "field": "radius", "value": "big"}}
   ])");
-  Ran r = run_program("edit " + scene.string() + " --commands " + failing + " --in-place");
+  CommandRun r = run_player("edit " + scene.string() + " --commands " + failing + " --in-place");
   EXPECT_EQ(r.status, 2) << r.output;
   EXPECT_NE(r.output.find("failing.json:5:5: command 3 (set): CircleCollider2D.radius:"),
             std::string::npos)
@@ -504,7 +468,7 @@ TEST(Edit, CommandFilesWriteAllOrNothing) {
     {"set": {"component": "Skew_Collider_2D", "field": "skew_top", "value": 3.4e38}},
     {"set": {"component": "Skew_Collider_2D", "field": "width", "value": 3.4e38}}
   ])");
-  r = run_program("edit " + scene.string() + " --commands " + overflow + " --in-place");
+  r = run_player("edit " + scene.string() + " --commands " + overflow + " --in-place");
   EXPECT_EQ(r.status, 2) << r.output;
   EXPECT_NE(r.output.find("ball: PolygonCollider2D.points"), std::string::npos) << r.output;
   EXPECT_EQ(read_file(scene), original);
@@ -514,18 +478,18 @@ TEST(Edit, CommandFilesWriteAllOrNothing) {
     {"set": {"field": "position", "value": [1, 2]}},
     {"save": ")" + (dir / "copy.json").string() + R"("}
   ])");
-  r = run_program("edit " + scene.string() + " --commands " + good + " --in-place");
+  r = run_player("edit " + scene.string() + " --commands " + good + " --in-place");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(read_file(scene), original);
   EXPECT_EQ(read_file(scene), read_file(dir / "copy.json"));
   EXPECT_NE(read_file(scene).find("\"position\": [1.0, 2.0, 0.0]"), std::string::npos);
-  r = run_program("edit " + scene.string() + " --save x.json");
+  r = run_player("edit " + scene.string() + " --save x.json");
   EXPECT_EQ(r.status, 2) << r.output;
   fs::remove_all(dir);
 }
 
 TEST(Play, WithoutADisplayPointsToRun) {
-  const Ran r = run_program("play " + kFixtures + "tiny.json --frames 3");
+  const CommandRun r = run_player("play " + kFixtures + "tiny.json --frames 3");
   // Under a desktop or Xvfb this opens a window; only the headless case is checked here.
   if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) {
     GTEST_SKIP() << "a display is present";

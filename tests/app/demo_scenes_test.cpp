@@ -6,6 +6,8 @@
 // build (release_checks) both compare with the values stored here. When a change alters a
 // scene's run on purpose, the failure gives the new value to store; P2D_PRINT_HASHES=1 prints
 // every row's value.
+#include "test_support.h"
+
 #include "app/registry.h"
 #include "app/run.h"
 #include "colliders/arc_collider.h"
@@ -53,15 +55,7 @@ const fs::path kScenes = fs::path(P2D_SOURCE_DIR) / "scenes";
 // Values a row notes on the way (a start position, the largest turn) for its checks at the end.
 using Notes = std::map<std::string, float>;
 
-template <typename T>
-T& get(Scene& s, const std::string& path) {
-  SceneObject* o = s.find(path);
-  EXPECT_NE(o, nullptr) << path;
-  T* c = o != nullptr ? o->get_component<T>() : nullptr;
-  EXPECT_NE(c, nullptr) << path;
-  if (c == nullptr) throw std::runtime_error("no component on " + path);
-  return *c;
-}
+using testing::component_at;
 
 struct DemoScene {
   const char* name;  // scenes/NAME.json with scenes/NAME.input.json
@@ -96,7 +90,7 @@ const std::vector<DemoScene>& demo_table() {
            n["crate x"] = p.x, n["crate y"] = p.y, n["crate z"] = p.z;
            n["crate qz"] = q.z, n["crate qw"] = q.w;
          }
-         const std::string shaking = get<StateMachine>(s, "shaker").current_state_name();
+         const std::string shaking = component_at<StateMachine>(s, "shaker").current_state_name();
          if (shaking == "idle" || shaking == "setup") {
            // Put back exactly after every shake.
            const Vec3 p = crate.local_position();
@@ -104,13 +98,13 @@ const std::vector<DemoScene>& demo_table() {
            EXPECT_EQ(p, (Vec3{n["crate x"], n["crate y"], n["crate z"]})) << frame;
            EXPECT_EQ(q, (Quat{0, 0, n["crate qz"], n["crate qw"]})) << frame;
          } else {
-           EXPECT_EQ(get<TextLabel>(s, "lab/kind label").text(), shaking) << frame;
+           EXPECT_EQ(component_at<TextLabel>(s, "lab/kind label").text(), shaking) << frame;
            n["kind " + shaking] = 1;
            if (crate.local_position() != Vec3{n["crate x"], n["crate y"], n["crate z"]}) {
              n["kind moved " + shaking] = 1;
            }
          }
-         const std::string hit = get<StateMachine>(s, "hit").current_state_name();
+         const std::string hit = component_at<StateMachine>(s, "hit").current_state_name();
          if (hit == "shaking" && camera.local_position() != Vec3{0, 0, -10}) n["camera shook"] = 1;
          if (hit != "shaking") {
            EXPECT_EQ(camera.local_position(), (Vec3{0, 0, -10})) << frame;
@@ -127,12 +121,14 @@ const std::vector<DemoScene>& demo_table() {
            EXPECT_EQ(n.count(std::string("kind moved ") + kind), 1u) << kind;
          }
          EXPECT_EQ(n.count("camera shook"), 1u);
-         EXPECT_EQ(get<Camera>(s, "camera").viewport(), (Rect{0, 0, 0.5f, 1}));
-         EXPECT_EQ(get<Camera>(s, "camera 2").viewport(), (Rect{0.5f, 0, 0.5f, 1}));
-         EXPECT_EQ(get<BoxCollider>(s, "lab/crate").size(), (Vec3{1.6f, 1.6f, 1.6f}));
-         EXPECT_EQ(get<TextLabel>(s, "collector/counts").text(), "coins 3    gems 2    stars 2");
-         EXPECT_EQ(get<TextLabel>(s, "collector/total").text(), "in the basket: 8    key: 1");
-         EXPECT_EQ(get<ListProxy>(s, "collector/basket").count(), 8);
+         EXPECT_EQ(component_at<Camera>(s, "camera").viewport(), (Rect{0, 0, 0.5f, 1}));
+         EXPECT_EQ(component_at<Camera>(s, "camera 2").viewport(), (Rect{0.5f, 0, 0.5f, 1}));
+         EXPECT_EQ(component_at<BoxCollider>(s, "lab/crate").size(), (Vec3{1.6f, 1.6f, 1.6f}));
+         EXPECT_EQ(component_at<TextLabel>(s, "collector/counts").text(),
+                   "coins 3    gems 2    stars 2");
+         EXPECT_EQ(component_at<TextLabel>(s, "collector/total").text(),
+                   "in the basket: 8    key: 1");
+         EXPECT_EQ(component_at<ListProxy>(s, "collector/basket").count(), 8);
        },
        0x303ca2d6e8a5f985ull},
       {"colliders",
@@ -147,12 +143,12 @@ const std::vector<DemoScene>& demo_table() {
        [](Scene& s, long frame, Notes& n) {
          if (frame == 0) n["conveyed from"] = s.find("balls/ball 5")->transform().position().x;
          // The fitted box's collision hooks tint the paddle.
-         if (get<SpriteRenderer>(s, "swing/paddle").color() == Color{235 / 255.0f, 203 / 255.0f,
-                                                                      139 / 255.0f, 1}) {
+         if (component_at<SpriteRenderer>(s, "swing/paddle").color() ==
+             Color{235 / 255.0f, 203 / 255.0f, 139 / 255.0f, 1}) {
            n["lit"] = 1;
          }
          // Frozen by the first button: the box keeps its size while the paddle pulses.
-         auto& bound = get<colliders::_2D_Bound_Collider>(s, "swing/paddle");
+         auto& bound = component_at<colliders::_2D_Bound_Collider>(s, "swing/paddle");
          if (!bound._dynamic) {
            const Vec2 size = bound.box()->size();
            if (n.count("frozen width") == 0) n["frozen width"] = size.x;
@@ -168,7 +164,7 @@ const std::vector<DemoScene>& demo_table() {
        [](Scene& s, const Notes& n) {
          EXPECT_EQ(n.count("lit"), 1u);
          EXPECT_EQ(n.count("frozen width"), 1u);
-         EXPECT_TRUE(get<colliders::_2D_Bound_Collider>(s, "swing/paddle")._dynamic);
+         EXPECT_TRUE(component_at<colliders::_2D_Bound_Collider>(s, "swing/paddle")._dynamic);
          // The hidden camera's trigger frame reported a ball leaving it: its label slid in.
          EXPECT_NEAR(s.find("left the zone")->transform().position().y, 3.55f, 1e-4f);
          // The conveyor carried a ball along; the wind lifted balls through the one-way platform,
@@ -193,9 +189,10 @@ const std::vector<DemoScene>& demo_table() {
        [](Scene& s, const Notes&) {
          // Written without outlines, built by the first enable; the buttons' hooks called
          // Update_Collider at run time.
-         EXPECT_EQ(get<colliders::Skew_Collider_2D>(s, "shapes/ramp").height, 2.2f);
-         EXPECT_EQ(get<colliders::Spiral_Collider_2D>(s, "shapes/spiral").points.size(), 90u);
-         EXPECT_EQ(get<colliders::Arc_Collider_2D>(s, "shapes/bowl").points.size(), 129u);
+         EXPECT_EQ(component_at<colliders::Skew_Collider_2D>(s, "shapes/ramp").height, 2.2f);
+         EXPECT_EQ(component_at<colliders::Spiral_Collider_2D>(s, "shapes/spiral").points.size(),
+                   90u);
+         EXPECT_EQ(component_at<colliders::Arc_Collider_2D>(s, "shapes/bowl").points.size(), 129u);
        },
        0x6f00a30e44f853e2ull},
       {"drag",
@@ -214,9 +211,9 @@ const std::vector<DemoScene>& demo_table() {
            n["crate 1 x"] = c1.x, n["crate 1 y"] = c1.y, n["crate 2 x"] = c2.x;
            n["crate 2 y"] = c2.y;
          }
-         if (get<HingeJoint2D>(s, "plank").is_active()) {
-           n["plank turn"] =
-               std::max(n["plank turn"], std::fabs(get<RigidBody2D>(s, "plank").rotation()));
+         if (component_at<HingeJoint2D>(s, "plank").is_active()) {
+           n["plank turn"] = std::max(n["plank turn"],
+                                      std::fabs(component_at<RigidBody2D>(s, "plank").rotation()));
          }
        },
        [](Scene& s, const Notes& n) {
@@ -224,18 +221,18 @@ const std::vector<DemoScene>& demo_table() {
          // Dropped onto the pillar: back where it began, its own colour again.
          EXPECT_NEAR(at("crate 1").x, n.at("crate 1 x"), 0.05f);
          EXPECT_NEAR(at("crate 1").y, n.at("crate 1 y"), 0.05f);
-         EXPECT_NE(get<SpriteRenderer>(s, "crate 1").color(), kDragTint);
+         EXPECT_NE(component_at<SpriteRenderer>(s, "crate 1").color(), kDragTint);
          // Dropped clear: it stayed there, on the floor, under physics again.
          EXPECT_GT(at("crate 2").x, n.at("crate 2 x") + 1.5f);
          EXPECT_NEAR(at("crate 2").y, n.at("crate 2 y"), 0.1f);
-         EXPECT_FALSE(get<RigidBody2D>(s, "crate 2").is_kinematic());
+         EXPECT_FALSE(component_at<RigidBody2D>(s, "crate 2").is_kinematic());
          // The plank swung on its hinge; both hinged bodies were let go.
          EXPECT_GT(n.at("plank turn"), 30);
-         EXPECT_FALSE(get<HingeJoint2D>(s, "plank").is_active());
-         EXPECT_FALSE(get<HingeJoint2D>(s, "lantern").is_active());
+         EXPECT_FALSE(component_at<HingeJoint2D>(s, "plank").is_active());
+         EXPECT_FALSE(component_at<HingeJoint2D>(s, "lantern").is_active());
          // The run ends while crate 3 is held against the pillar, tinted.
-         EXPECT_TRUE(get<drag::_2D_Kinematic_Drag>(s, "crate 3").dragging());
-         EXPECT_EQ(get<SpriteRenderer>(s, "crate 3").color(), kDragTint);
+         EXPECT_TRUE(component_at<drag::_2D_Kinematic_Drag>(s, "crate 3").dragging());
+         EXPECT_EQ(component_at<SpriteRenderer>(s, "crate 3").color(), kDragTint);
        },
        0xec179d440939c13aull},
       {"falling", {{"at rest", 3}, {"moving", 2}}, nullptr, nullptr, 0x37a0c7b4bf3a26adull},
@@ -250,17 +247,17 @@ const std::vector<DemoScene>& demo_table() {
         {"keys", 1},
         {"hook calls", 1}},
        [](Scene& s, long frame, Notes& n) {
-         const std::string state = get<StateMachine>(s, "level").current_state_name();
+         const std::string state = component_at<StateMachine>(s, "level").current_state_name();
          // The label shows the state in every frame.
-         EXPECT_EQ(get<TextLabel>(s, "state label").text(), "state: " + state) << frame;
+         EXPECT_EQ(component_at<TextLabel>(s, "state label").text(), "state: " + state) << frame;
          if (state == "won" && n.count("first win") == 0)
            n["first win"] = static_cast<float>(frame);
        },
        [](Scene& s, const Notes& n) {
          EXPECT_EQ(n.at("first win"), 272);
-         const StateMachine& m = get<StateMachine>(s, "level");
+         const StateMachine& m = component_at<StateMachine>(s, "level");
          EXPECT_EQ(m.current_state_name(), "won");
-         EXPECT_EQ(get<TextLabel>(s, "title").text(), "Goal! You win");
+         EXPECT_EQ(component_at<TextLabel>(s, "title").text(), "Goal! You win");
          EXPECT_TRUE(s.find("restart button")->active_self());
          EXPECT_TRUE(*m.variable("won")->value.get_if<bool>());
          EXPECT_EQ(m.log_written(), 11);
@@ -287,15 +284,15 @@ const std::vector<DemoScene>& demo_table() {
        [](Scene& s, long frame, Notes& n) {
          // The second source traces only once its button is clicked (frame 200 of the script).
          if (frame < 200) {
-           n["second traces before the click"] +=
-               static_cast<float>(get<rays::_2D_Reflection>(s, "second source").trace_count());
+           n["second traces before the click"] += static_cast<float>(
+               component_at<rays::_2D_Reflection>(s, "second source").trace_count());
          }
        },
        [](Scene& s, const Notes& n) {
          EXPECT_EQ(n.at("second traces before the click"), 0);
-         EXPECT_GT(get<rays::_2D_Reflection>(s, "second source").trace_count(), 0);
+         EXPECT_GT(component_at<rays::_2D_Reflection>(s, "second source").trace_count(), 0);
          // The door's clips in the order the hooks played them: it opens before it closes.
-         const auto& played = get<Animation>(s, "door").played();
+         const auto& played = component_at<Animation>(s, "door").played();
          ASSERT_FALSE(played.empty());
          EXPECT_EQ(played.front(), "door_open");
        },
@@ -312,7 +309,7 @@ const std::vector<DemoScene>& demo_table() {
            const int order = o->get_component<SpriteRenderer>()->sorting_order();
            EXPECT_FLOAT_EQ(o->transform().local_scale().x, order == 2 ? 3.5f : 1.5f) << name;
            enlarged += order == 2 ? 1 : 0;
-           EXPECT_EQ(get<TextLabel>(s, std::string("labels/") + name + " label").text(),
+           EXPECT_EQ(component_at<TextLabel>(s, std::string("labels/") + name + " label").text(),
                      "Sorting order - " + std::to_string(order));
          }
          EXPECT_EQ(enlarged, 1);
@@ -321,8 +318,8 @@ const std::vector<DemoScene>& demo_table() {
       {"throw",
        {{"throws", 1}, {"at rest", 4}, {"keys", 2}, {"reloads", 1}},
        [](Scene& s, long, Notes& n) {
-         auto& line = get<throwing::_2D_Line_Trajectory>(s, "trajectory");
-         auto& ball = get<throwing::_2D_Throw_Object>(s, "ball");
+         auto& line = component_at<throwing::_2D_Line_Trajectory>(s, "trajectory");
+         auto& ball = component_at<throwing::_2D_Throw_Object>(s, "ball");
          if (line.hit_collider() != nullptr && line.is_shown()) n["preview bounced"] = 1;
          if (!line.path_line()->enabled()) n["preview hidden"] = 1;
          n["ball speed"] = std::max(n["ball speed"], ball.rigid_body()->velocity().length());
@@ -332,8 +329,8 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_EQ(n.count("preview hidden"), 1u);
          EXPECT_GT(n.at("ball speed"), 5);
          // After the restart the last frame shows the second aim's preview, bouncing.
-         auto& line = get<throwing::_2D_Line_Trajectory>(s, "trajectory");
-         EXPECT_TRUE(get<throwing::Trajectory_Controller>(s, "controller").aiming());
+         auto& line = component_at<throwing::_2D_Line_Trajectory>(s, "trajectory");
+         EXPECT_TRUE(component_at<throwing::Trajectory_Controller>(s, "controller").aiming());
          EXPECT_TRUE(line.path_line()->enabled());
          EXPECT_EQ(line.path_line()->vertex_count(), 39);
          EXPECT_NE(line.hit_collider(), nullptr);

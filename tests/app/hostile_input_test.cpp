@@ -2,6 +2,8 @@
 // player, given to the real program, with the exit status it must give (docs/player.md) and what
 // it must say, the file and the place included. A new finding of the fuzzers or the soak is a
 // new row here, with its fixture in fixtures/hostile/ (or made below when it is large).
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,24 +22,8 @@ namespace fs = std::filesystem;
 const std::string kHostile = std::string(P2D_SOURCE_DIR) + "/tests/app/fixtures/hostile/";
 const std::string kTiny = std::string(P2D_SOURCE_DIR) + "/tests/app/fixtures/tiny.json";
 
-struct Ran {
-  int status = -1;     // the exit status; -1 when a signal ended the program
-  std::string output;  // standard output and standard error together
-};
-
-// `prefix` comes before the program ("env -u LSAN_OPTIONS ").
-Ran run_program(const std::string& args, const std::string& prefix = "") {
-  Ran r;
-  const std::string command = prefix + "'" + std::string(PUZZLE2D_EXE) + "' " + args + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return r;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.output.append(buffer.data(), n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
+using testing::CommandRun;
+using testing::run_player;
 
 // Files too large or too repetitive to keep in the tree, made into `dir`.
 void make_large_fixtures(const fs::path& dir) {
@@ -230,7 +216,7 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const Ran r = run_program(c.args, c.bare ? "env -u LSAN_OPTIONS " : "");
+    const CommandRun r = run_player(c.args, c.bare ? "env -u LSAN_OPTIONS " : "");
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("unexpected error"), std::string::npos) << r.output;

@@ -4,6 +4,7 @@
 #include "colliders/bound_collider.h"
 
 #include "colliders_scene.h"
+#include "test_support.h"
 
 #include "colliders/bound_slave_collider.h"
 #include "platform/physics/box_collider_2d.h"
@@ -19,10 +20,12 @@
 namespace p2d::colliders {
 namespace {
 
+using test::bound;
 using test::Listener;
 using test::scene_of;
-using test::steps;
-using test::warnings;
+using testing::expect_near;
+using testing::log_problems;
+using testing::run_frames;
 
 // A sprite 2 by 1 with a bound collider, and these object keys and fields.
 std::unique_ptr<Scene> master(const std::string& keys, const std::string& fields = "",
@@ -31,13 +34,6 @@ std::unique_ptr<Scene> master(const std::string& keys, const std::string& fields
       {"type": "SpriteRenderer", "size": [2, 1]},
       {"type": "_2D_Bound_Collider")" +
                   fields + "}]}" + more);
-}
-
-_2D_Bound_Collider* bound(Scene& s) { return s.find("m")->get_component<_2D_Bound_Collider>(); }
-
-void expect_near(Vec2 a, Vec2 b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5f);
-  EXPECT_NEAR(a.y, b.y, 1e-5f);
 }
 
 TEST(BoundCollider, MakesItsChildAtStartWithABoxAndTheSlave) {
@@ -82,20 +78,20 @@ TEST(BoundCollider, FitsTheBoxToTheSpritesWorldBoundsEveryStep) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     auto s = master(c.keys);
-    steps(*s, 2);
+    run_frames(*s, 2);
     BoxCollider2D* box = bound(*s)->box();
-    expect_near(box->size(), c.size);
-    expect_near(box->offset(), {0, 0});
+    expect_near(box->size(), c.size, 1e-5f);
+    expect_near(box->offset(), {0, 0}, 1e-5f);
     EXPECT_NEAR(box->transform().rotation().angle_z(), 0, 1e-6f);
   }
   // The master turns (its parent swings it): the box stays axis-aligned around it.
   auto s = scene_of(R"({"name": "arm", "children": [{"name": "m", "position": [2, 0],
       "components": [{"type": "SpriteRenderer", "size": [2, 1]}, {"type": "_2D_Bound_Collider"}]}]})");
-  steps(*s, 1);
+  run_frames(*s, 1);
   s->find("arm")->transform().set_euler_degrees({0, 0, 90});
-  steps(*s, 1);
+  run_frames(*s, 1);
   BoxCollider2D* box = s->find("arm/m")->get_component<_2D_Bound_Collider>()->box();
-  expect_near(box->size(), {1, 2});
+  expect_near(box->size(), {1, 2}, 1e-5f);
   const Rect b = box->world_bounds();
   EXPECT_NEAR(b.x, -0.5f, 1e-4f);
   EXPECT_NEAR(b.y, 1, 1e-4f);
@@ -104,16 +100,16 @@ TEST(BoundCollider, FitsTheBoxToTheSpritesWorldBoundsEveryStep) {
 
 TEST(BoundCollider, StaticBoxesKeepTheirShape) {
   auto s = master(R"(, "scale": 3)", R"(, "_dynamic": false)");
-  steps(*s, 3);
+  run_frames(*s, 3);
   EXPECT_EQ(bound(*s)->box()->size(), (Vec2{1, 1}));  // as the box was added
   EXPECT_EQ(bound(*s)->box()->offset(), (Vec2{0, 0}));
   bound(*s)->Start_Update();
-  steps(*s, 1);
-  expect_near(bound(*s)->box()->size(), {2, 1});
+  run_frames(*s, 1);
+  expect_near(bound(*s)->box()->size(), {2, 1}, 1e-5f);
   bound(*s)->Stop_Update();
   s->find("m")->get_component<SpriteRenderer>()->set_size({4, 4});
-  steps(*s, 2);
-  expect_near(bound(*s)->box()->size(), {2, 1});
+  run_frames(*s, 2);
+  expect_near(bound(*s)->box()->size(), {2, 1}, 1e-5f);
 }
 
 // The child's contacts reach the master's hooks through stored listeners; contacts of colliders on
@@ -126,15 +122,16 @@ TEST(BoundCollider, TheChildsContactsRaiseTheMastersHooks) {
       "OnCollisionStay_2D": [{"object": "ear", "component": "Listener", "operation": "Hit"}],
       "OnCollisionExit_2D": [{"object": "ear", "component": "Listener", "operation": "Left"}])";
   const std::string others = R"(, {"name": "ear", "components": [{"type": "Listener"}]}, )" +
-                             test::ball("ball", {0, 2}) + R"(, {"name": "own", "position": [6, 0],
+                             testing::ball_json("ball", {0, 2}) +
+                             R"(, {"name": "own", "position": [6, 0],
       "components": [{"type": "BoxCollider2D", "size": [3, 1]}]}, )" +
-                             test::ball("other ball", {6, 2});
+                             testing::ball_json("other ball", {6, 2});
   auto s = master("", hooks, others);
   // The master's own object gets a collider too: a ball on it raises nothing.
   auto* own = s->find("m")->add_component<BoxCollider2D>();
   own->set_offset({6, 0});
   Listener* ear = s->find("ear")->get_component<Listener>();
-  steps(*s, 60);
+  run_frames(*s, 60);
   ASSERT_FALSE(ear->calls.empty());
   EXPECT_EQ(ear->calls.front(), "hit ball");
   EXPECT_GT(ear->count("hit ball"), 10);  // stay, every step
@@ -147,7 +144,7 @@ TEST(BoundCollider, TheChildsContactsRaiseTheMastersHooks) {
   bound(*s)->Set_Trigger(true);
   EXPECT_TRUE(bound(*s)->box()->is_trigger());
   EXPECT_FALSE(bound(*s)->is_trigger);
-  steps(*s, 60);
+  run_frames(*s, 60);
   EXPECT_EQ(ear->calls.front(), "left ball");
   EXPECT_EQ(ear->count("touched ball"), 2);  // enter, exit
   EXPECT_LT(s->find("ball")->transform().position().y, -1);
@@ -177,15 +174,16 @@ TEST(BoundCollider, WithoutASpriteOrALayerItStillMakesItsChild) {
   auto s = master("", R"(, "_dynamic": true)");
   s->destroy(*s->find("m")->get_component<SpriteRenderer>());
   bound(*s)->selected_layer = 40;  // code can; a scene file cannot
-  steps(*s, 3);
+  run_frames(*s, 3);
   ASSERT_NE(bound(*s)->box(), nullptr);
   EXPECT_EQ(bound(*s)->box()->size(), (Vec2{1, 1}));
   EXPECT_EQ(s->find("m/bounds_collider_2D")->layer(), 0);
-  EXPECT_EQ(warnings(*s), (std::vector<std::string>{
-                              "m: _2D_Bound_Collider has no SpriteRenderer on its object; its box "
-                              "is never fitted",
-                              "m: _2D_Bound_Collider selected_layer 40 is not a layer (0 to 31); "
-                              "the child goes on layer 0"}));
+  EXPECT_EQ(log_problems(*s),
+            (std::vector<std::string>{
+                "m: _2D_Bound_Collider has no SpriteRenderer on its object; its box "
+                "is never fitted",
+                "m: _2D_Bound_Collider selected_layer 40 is not a layer (0 to 31); "
+                "the child goes on layer 0"}));
 }
 
 TEST(BoundCollider, LayerListsOfTheFixedEntriesAndTheNamedUserLayers) {

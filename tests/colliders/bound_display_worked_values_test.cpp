@@ -4,6 +4,9 @@
 // difference of world points; the six contacts of the child reach the six hooks of the master with
 // their argument; the setters reach only the box; the layer list and its refresh follow their
 // rules to the letter; the display settings draw in their colours, for their kind and object.
+#include "colliders_scene.h"
+#include "test_support.h"
+
 #include "colliders/bound_collider.h"
 #include "colliders/colliders_types.h"
 #include "colliders/show_collider.h"
@@ -28,6 +31,9 @@
 
 namespace p2d::colliders {
 namespace {
+
+using test::bound;
+using testing::run_frames;
 
 // What the master's hooks call: one entry per call, with the hook's argument as it arrived.
 class Recorder final : public Component {
@@ -91,15 +97,6 @@ std::unique_ptr<Scene> scene_of(const std::string& objects, const std::string& s
   SceneLoad l = load(objects, settings, playing);
   for (const auto& e : l.errors) ADD_FAILURE() << e.to_string();
   return std::move(l.scene);
-}
-
-constexpr float kStep = 0.02f;  // the scenes' fixed step: one step per frame of this length
-void steps(Scene& s, int n) {
-  for (int i = 0; i < n; ++i) s.frame(kStep);
-}
-
-_2D_Bound_Collider* bound(Scene& s, const char* path = "m") {
-  return s.find(path)->get_component<_2D_Bound_Collider>();
 }
 
 // The axis-aligned box around a w by h rectangle scaled by (sx, sy) and then turned by `deg`: the
@@ -178,7 +175,7 @@ TEST(BoundWorkedValues, FittedSizeIsTheWorldBoundsOverTheMastersLocalScale) {
                                    master + "]}"
                              : master);
     const char* path = nested ? "p/m" : "m";
-    steps(*s, 1);
+    run_frames(*s, 1);
     BoxCollider2D* box = bound(*s, path)->box();
     ASSERT_NE(box, nullptr);
     const Vec2 bounds = turned_extent(c.sprite, c.world_scale, c.world_deg);
@@ -200,7 +197,7 @@ TEST(BoundWorkedValues, TheBoxInTheWorldAsTheMasterIsScaledAndTurnedAfterStart) 
       {"type": "SpriteRenderer", "size": [2, 1]}, {"type": "_2D_Bound_Collider"}]},
       {"name": "n", "position": [-4, 1], "components": [
       {"type": "SpriteRenderer", "size": [2, 1]}, {"type": "_2D_Bound_Collider"}]})");
-  steps(*s, 1);
+  run_frames(*s, 1);
   const auto world = [&](const char* path) { return bound(*s, path)->box()->world_bounds(); };
   // Started at scale 2: the 4 by 2 drawn sprite gets a 2 by 1 box, centred on it.
   Rect b = world("m");
@@ -211,7 +208,7 @@ TEST(BoundWorkedValues, TheBoxInTheWorldAsTheMasterIsScaledAndTurnedAfterStart) 
 
   // Started at scale 1, scaled to (2, 3) later: size (4 / 2, 3 / 3), the child scaled along.
   s->find("n")->transform().set_local_scale({2, 3, 1});
-  steps(*s, 1);
+  run_frames(*s, 1);
   EXPECT_NEAR(bound(*s, "n")->box()->size().x, 4.0f / 2, 1e-5f);
   EXPECT_NEAR(bound(*s, "n")->box()->size().y, 3.0f / 3, 1e-5f);
   b = world("n");
@@ -220,7 +217,7 @@ TEST(BoundWorkedValues, TheBoxInTheWorldAsTheMasterIsScaledAndTurnedAfterStart) 
 
   // Then turned 90: the bounds are 3 by 4, the size (3 / 2, 4 / 3) on the child's axes.
   s->find("n")->transform().set_euler_degrees({0, 0, 90});
-  steps(*s, 1);
+  run_frames(*s, 1);
   EXPECT_NEAR(bound(*s, "n")->box()->size().x, 3.0f / 2, 1e-5f);
   EXPECT_NEAR(bound(*s, "n")->box()->size().y, 4.0f / 3, 1e-5f);
   EXPECT_NEAR(bound(*s, "n")->box()->transform().rotation().angle_z(), 0, 1e-5f);
@@ -230,17 +227,17 @@ TEST(BoundWorkedValues, StaticBoxesKeepTheirLastFitAndStartUpdateRefits) {
   auto s = scene_of(R"({"name": "m", "components": [{"type": "SpriteRenderer", "size": [2, 1]},
       {"type": "_2D_Bound_Collider"}]})");
   _2D_Bound_Collider* b = bound(*s);
-  steps(*s, 1);
+  run_frames(*s, 1);
   b->Stop_Update();
   EXPECT_FALSE(b->_dynamic);
   s->find("m")->get_component<SpriteRenderer>()->set_size({3, 5});
   s->find("m")->transform().set_local_scale({2, 2, 1});
-  steps(*s, 3);
+  run_frames(*s, 3);
   EXPECT_EQ(b->box()->size(), (Vec2{2, 1}));  // the last fit, not the 6 by 10 bounds
   b->Start_Update();
   EXPECT_TRUE(b->_dynamic);
   EXPECT_EQ(b->box()->size(), (Vec2{2, 1}));  // nothing until the next physics step
-  steps(*s, 1);
+  run_frames(*s, 1);
   EXPECT_NEAR(b->box()->size().x, 6.0f / 2, 1e-5f);
   EXPECT_NEAR(b->box()->size().y, 10.0f / 2, 1e-5f);
 }
@@ -251,9 +248,9 @@ TEST(BoundWorkedValues, StaticBoxesKeepTheirLastFitAndStartUpdateRefits) {
 TEST(BoundWorkedValues, AMasterScaledToZeroKeepsTheLastSize) {
   auto s = scene_of(R"({"name": "m", "components": [{"type": "SpriteRenderer", "size": [2, 1]},
       {"type": "_2D_Bound_Collider"}]})");
-  steps(*s, 1);
+  run_frames(*s, 1);
   s->find("m")->transform().set_local_scale({0, 1, 1});
-  steps(*s, 2);
+  run_frames(*s, 2);
   EXPECT_EQ(bound(*s)->box()->size(), (Vec2{2, 1}));
   EXPECT_TRUE(std::isfinite(bound(*s)->box()->offset().x));
   std::vector<std::string> logged;
@@ -263,7 +260,7 @@ TEST(BoundWorkedValues, AMasterScaledToZeroKeepsTheLastSize) {
                         "too small (fewer than 3 distinct corners); it collides with nothing "
                         "until this changes"}));
   s->find("m")->transform().set_local_scale({0.5f, 1, 1});
-  steps(*s, 1);
+  run_frames(*s, 1);
   EXPECT_NEAR(bound(*s)->box()->size().x, 1.0f / 0.5f, 1e-5f);
   EXPECT_NEAR(bound(*s)->box()->world_bounds().width, 1, 1e-4f);
 }
@@ -299,18 +296,18 @@ TEST(BoundWorkedValues, TriggerContactsRaiseEnterStayAndExitWithTheOtherCollider
   auto s = contact_scene(R"(, "is_trigger": true)", {0.5f, 0}, R"(, "gravity_scale": 0)");
   Recorder* rec = s->find("rec")->get_component<Recorder>();
   Collider2D* ball = s->find("ball")->get_component<CircleCollider2D>();
-  steps(*s, 1);
+  run_frames(*s, 1);
   EXPECT_EQ(rec->names(), (std::vector<std::string>{"trigger enter", "second listener"}));
   for (int i = 0; i < 4; ++i) {
     rec->calls.clear();
-    steps(*s, 1);
+    run_frames(*s, 1);
     EXPECT_EQ(rec->names(), (std::vector<std::string>{"trigger stay"})) << "step " << i + 2;
   }
   rec->calls.clear();
   s->find("ball")->transform().set_position({10, 0, 0});
-  steps(*s, 1);
+  run_frames(*s, 1);
   EXPECT_EQ(rec->names(), (std::vector<std::string>{"trigger exit"}));
-  steps(*s, 2);
+  run_frames(*s, 2);
   EXPECT_EQ(rec->calls.size(), 1u);  // nothing once it has ended
   for (const auto& c : rec->calls) EXPECT_EQ(c.other, ball) << c.what;
 }
@@ -325,13 +322,13 @@ TEST(BoundWorkedValues, CollisionsRaiseEnterStayAndExitWithTheCollisionRecord) {
   RigidBody2D* body = s->find("ball")->get_component<RigidBody2D>();
   int step = 0;
   while (rec->calls.empty() && step < 100) {
-    steps(*s, 1);
+    run_frames(*s, 1);
     ++step;
   }
   ASSERT_EQ(rec->names(), (std::vector<std::string>{"collision enter"}));
   for (int i = 0; i < 30; ++i) {
     rec->calls.clear();
-    steps(*s, 1);
+    run_frames(*s, 1);
     ASSERT_EQ(rec->names(), (std::vector<std::string>{"collision stay"})) << "step " << i;
   }
   const Collision2D& stay = rec->calls.back().record;
@@ -348,7 +345,7 @@ TEST(BoundWorkedValues, CollisionsRaiseEnterStayAndExitWithTheCollisionRecord) {
 
   rec->calls.clear();
   s->find("ball")->transform().set_position({10, 10, 0});
-  steps(*s, 1);
+  run_frames(*s, 1);
   ASSERT_EQ(rec->names(), (std::vector<std::string>{"collision exit"}));
   EXPECT_EQ(rec->calls[0].record.other_collider, ball);
   EXPECT_EQ(rec->calls[0].record.collider, bound(*s)->Get_Bound_Collider());
@@ -369,25 +366,25 @@ TEST(BoundWorkedValues, HookWiredStopUpdateAndAMasterThatIsGone) {
     // Grows by 0.1 a step: the box follows until the ball enters.
     auto* sprite = s->find("m")->get_component<SpriteRenderer>();
     sprite->set_size({sprite->size().x + 0.1f, 1});
-    steps(*s, 1);
+    run_frames(*s, 1);
     ++step;
   }
   ASSERT_FALSE(b->_dynamic);
   const float kept = b->box()->size().x;
   s->find("m")->get_component<SpriteRenderer>()->set_size({9, 1});
-  steps(*s, 3);
+  run_frames(*s, 3);
   EXPECT_EQ(b->box()->size().x, kept);
   EXPECT_LT(kept, 9);
 
   auto t = contact_scene(R"(, "is_trigger": true)", {0, 0}, R"(, "gravity_scale": 0)");
-  steps(*t, 1);
+  run_frames(*t, 1);
   Recorder* rec = t->find("rec")->get_component<Recorder>();
   ASSERT_FALSE(rec->calls.empty());
   rec->calls.clear();
   t->destroy(*bound(*t));
-  steps(*t, 3);
+  run_frames(*t, 3);
   t->find("ball")->transform().set_position({10, 0, 0});
-  steps(*t, 2);
+  run_frames(*t, 2);
   EXPECT_TRUE(rec->calls.empty());
 }
 
@@ -398,7 +395,7 @@ TEST(BoundWorkedValues, HookWiredStopUpdateAndAMasterThatIsGone) {
 TEST(BoundWorkedValues, SettersReachTheBoxAndLeaveTheFields) {
   auto s = scene_of(R"({"name": "m", "components": [{"type": "SpriteRenderer"},
       {"type": "_2D_Bound_Collider"}]})");
-  steps(*s, 1);
+  run_frames(*s, 1);
   _2D_Bound_Collider* b = bound(*s);
   const Registry& r = s->registry();
   const TypeInfo& type = *r.type_of(*b);
@@ -505,12 +502,12 @@ TEST(BoundWorkedValues, LayerListsAsTheRulesWriteThem) {
 TEST(BoundWorkedValues, SelectedLayerIsTakenAtStartAndBoundedInFiles) {
   auto s = scene_of(R"({"name": "m", "components": [{"type": "SpriteRenderer"},
       {"type": "_2D_Bound_Collider", "selected_layer": 31}]})");
-  steps(*s, 1);
+  run_frames(*s, 1);
   SceneObject* child = s->find("m/bounds_collider_2D");
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->layer(), 31);
   bound(*s)->selected_layer = 4;
-  steps(*s, 2);
+  run_frames(*s, 2);
   EXPECT_EQ(child->layer(), 31);
   EXPECT_EQ(s->find("m")->children().size(), 1u);  // never a second child
 
@@ -556,7 +553,7 @@ TEST(DisplayWorkedValues, DefaultColoursAtRestAndInContact) {
     p.paint(*s);
     return at(p, 0, 0);
   };
-  steps(*s, 2);
+  run_frames(*s, 2);
   EXPECT_FALSE(show->in_collision);
   std::uint32_t c = colour_now();
   EXPECT_EQ(channel(c, 16), 0);
@@ -564,7 +561,7 @@ TEST(DisplayWorkedValues, DefaultColoursAtRestAndInContact) {
   EXPECT_EQ(channel(c, 0), 0);
 
   s->find("ball")->transform().set_position({0, 1.2f, 0});  // overlapping the box's top
-  steps(*s, 1);
+  run_frames(*s, 1);
   EXPECT_TRUE(show->in_collision);
   c = colour_now();
   EXPECT_NEAR(channel(c, 16), level, 1);
@@ -572,7 +569,7 @@ TEST(DisplayWorkedValues, DefaultColoursAtRestAndInContact) {
 
   s->find("ball")->transform().set_position({6, 0, 0});
   s->find("ball")->get_component<RigidBody2D>()->set_velocity({0, 0});
-  steps(*s, 1);
+  run_frames(*s, 1);
   EXPECT_FALSE(show->in_collision);
   EXPECT_NEAR(channel(colour_now(), 8), level, 1);
 }
@@ -596,7 +593,7 @@ TEST(DisplayWorkedValues, TheKindAndTheObjectDrawn) {
                       R"({"background": "#000000"})");
     ASSERT_EQ(static_cast<int>(s->find("shapes")->get_component<Show_2D_Collider>()->Collider_Type),
               kind);
-    steps(*s, 1);
+    run_frames(*s, 1);
     Painter p(kW, kH);
     p.paint(*s);
     for (int k = 0; k < 4; ++k) {
@@ -610,7 +607,7 @@ TEST(DisplayWorkedValues, TheKindAndTheObjectDrawn) {
         {"type": "Show_2D_Collider", "static_color": "#ffffff", "trans": "b"}]},
       {"name": "b", "position": [3, 0], "components": [{"type": "BoxCollider2D"}]})",
                     R"({"background": "#000000"})");
-  steps(*s, 1);
+  run_frames(*s, 1);
   Painter p(kW, kH);
   p.paint(*s);
   EXPECT_EQ(at(p, 3, 0), 0xFFFFFFFFu);

@@ -4,6 +4,7 @@
 #include "colliders/camera_collider.h"
 
 #include "colliders_scene.h"
+#include "test_support.h"
 
 #include "platform/physics/contact_hooks_2d.h"
 #include "platform/physics/edge_collider_2d.h"
@@ -19,9 +20,11 @@
 namespace p2d::colliders {
 namespace {
 
+using test::frame_of;
 using test::scene_of;
-using test::steps;
-using test::warnings;
+using testing::expect_near;
+using testing::log_problems;
+using testing::run_frames;
 
 constexpr float kHalfW = 5 * (960.0f / 540.0f);  // half the view of an orthographic size 5
 
@@ -33,21 +36,9 @@ std::unique_ptr<Scene> camera(const std::string& keys, const std::string& collid
                   more);
 }
 
-_2D_Camera_Collider* frame_of(Scene& s) {
-  return s.find("cam")->get_component<_2D_Camera_Collider>();
-}
-
 std::vector<Vec2> loop(float w, float h, Vec2 at = {}) {
   return {at + Vec2{-w, -h}, at + Vec2{-w, h}, at + Vec2{w, h}, at + Vec2{w, -h},
           at + Vec2{-w, -h}};
-}
-
-void expect_points(const std::vector<Vec2>& got, const std::vector<Vec2>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    EXPECT_NEAR(got[i].x, want[i].x, 1e-4f) << i;
-    EXPECT_NEAR(got[i].y, want[i].y, 1e-4f) << i;
-  }
 }
 
 TEST(CameraCollider, BuildsATriggerLoopAroundTheViewAtCreation) {
@@ -57,7 +48,7 @@ TEST(CameraCollider, BuildsATriggerLoopAroundTheViewAtCreation) {
   EXPECT_EQ(frame_of(*s)->edge_collider(), edges[0]);
   EXPECT_TRUE(edges[0]->is_trigger());
   EXPECT_FALSE(edges[0]->used_by_effector());
-  expect_points(edges[0]->points(), loop(kHalfW, 5));  // relative to the camera's position
+  expect_near(edges[0]->points(), loop(kHalfW, 5));  // relative to the camera's position
   EXPECT_TRUE(edges[0]->transient());
 }
 
@@ -66,9 +57,9 @@ TEST(CameraCollider, FollowsTheViewsSizeWhileDynamic) {
     SCOPED_TRACE(dynamic);
     auto s = camera("", dynamic ? "" : R"(, "is_dynamic": false)");
     s->find("cam")->get_component<Camera>()->set_orthographic_size(2.5f);
-    steps(*s, 1);
+    run_frames(*s, 1);
     const float f = dynamic ? 0.5f : 1;
-    expect_points(frame_of(*s)->edge_collider()->points(), loop(kHalfW * f, 5 * f));
+    expect_near(frame_of(*s)->edge_collider()->points(), loop(kHalfW * f, 5 * f));
   }
   // A second loop: the first keeps its last points, only the newest follows.
   auto s = camera("");
@@ -80,9 +71,9 @@ TEST(CameraCollider, FollowsTheViewsSizeWhileDynamic) {
   EXPECT_FALSE(second->is_trigger());
   EXPECT_TRUE(second->used_by_effector());
   s->find("cam")->get_component<Camera>()->set_orthographic_size(1);
-  steps(*s, 1);
-  expect_points(first->points(), loop(kHalfW, 5));
-  expect_points(second->points(), loop(kHalfW / 5, 1));
+  run_frames(*s, 1);
+  expect_near(first->points(), loop(kHalfW, 5));
+  expect_near(second->points(), loop(kHalfW / 5, 1));
 }
 
 TEST(CameraCollider, SwitchesTheCameraToOrthographicWhetherOrNotItBuilds) {
@@ -90,9 +81,9 @@ TEST(CameraCollider, SwitchesTheCameraToOrthographicWhetherOrNotItBuilds) {
   EXPECT_TRUE(s->find("cam")->get_component<Camera>()->orthographic());
   EXPECT_TRUE(s->find("cam")->get_components<EdgeCollider2D>().empty());
   // Before any loop the per-step recomputation has nothing to do.
-  steps(*s, 3);
+  run_frames(*s, 3);
   EXPECT_TRUE(s->find("cam")->get_components<EdgeCollider2D>().empty());
-  EXPECT_TRUE(warnings(*s).empty());
+  EXPECT_TRUE(log_problems(*s).empty());
 }
 
 // SetCollider keeps the world corners minus the position; Update_Collider_Size undoes rotation
@@ -115,9 +106,9 @@ TEST(CameraCollider, SetColliderAndUpdateColliderSizeDifferOnTurnedOrScaledCamer
   for (const auto& k : cases) {
     SCOPED_TRACE(k.keys);
     auto s = camera(k.keys);
-    expect_points(frame_of(*s)->edge_collider()->points(), k.at_creation);
-    steps(*s, 1);
-    expect_points(frame_of(*s)->edge_collider()->points(), k.after_a_step);
+    expect_near(frame_of(*s)->edge_collider()->points(), k.at_creation);
+    run_frames(*s, 1);
+    expect_near(frame_of(*s)->edge_collider()->points(), k.after_a_step);
     // Either way the frame the physics holds lies on the view's edges.
     const Rect b = frame_of(*s)->edge_collider()->world_bounds();
     const Vec3 p = s->find("cam")->transform().position();
@@ -140,7 +131,7 @@ TEST(CameraCollider, TriggerFramesReportCrossingsAndSolidOnesBounceWithTheirMate
       [&](Collider2D* const& c) { crossings.push_back("begins " + c->object().name()); });
   hooks->trigger_ends().add_listener(
       [&](Collider2D* const& c) { crossings.push_back("ends " + c->object().name()); });
-  steps(*s, 40);
+  run_frames(*s, 40);
   EXPECT_EQ(crossings, (std::vector<std::string>{"begins cam", "ends cam"}));
   EXPECT_LT(s->find("ball")->transform().position().y, -2.5f);
 
@@ -151,7 +142,7 @@ TEST(CameraCollider, TriggerFramesReportCrossingsAndSolidOnesBounceWithTheirMate
                          {"type": "RigidBody2D", "gravity_scale": 0, "velocity": [6, 0]},
                          {"type": "CircleCollider2D", "radius": 0.25, "material": "bouncy"}]})");
   EXPECT_NE(frame_of(*solid)->edge_collider()->material(), nullptr);
-  steps(*solid, 40);
+  run_frames(*solid, 40);
   auto* body = solid->find("ball")->get_component<RigidBody2D>();
   EXPECT_NEAR(body->velocity().x, -6, 0.05f);
   EXPECT_LT(std::fabs(solid->find("ball")->transform().position().x), 2 * 16.0f / 9.0f);
@@ -159,17 +150,17 @@ TEST(CameraCollider, TriggerFramesReportCrossingsAndSolidOnesBounceWithTheirMate
 
 TEST(CameraCollider, OnAnObjectWithoutACameraItFramesNothing) {
   auto s = scene_of(R"({"name": "cam", "components": [{"type": "_2D_Camera_Collider"}]})");
-  steps(*s, 2);
+  run_frames(*s, 2);
   frame_of(*s)->SetCollider(true, false, nullptr);
   frame_of(*s)->Update_Collider_Size();
   EXPECT_TRUE(s->find("cam")->get_components<EdgeCollider2D>().empty());
-  EXPECT_EQ(warnings(*s), std::vector<std::string>{
-                              "cam: _2D_Camera_Collider has no Camera on its object; it frames "
-                              "nothing"});
+  EXPECT_EQ(log_problems(*s), std::vector<std::string>{
+                                  "cam: _2D_Camera_Collider has no Camera on its object; it frames "
+                                  "nothing"});
   auto edited =
       scene_of(R"({"name": "cam", "components": [{"type": "_2D_Camera_Collider"}]})", false);
   edited->validate_all();
-  EXPECT_EQ(warnings(*edited).size(), 1u);
+  EXPECT_EQ(log_problems(*edited).size(), 1u);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // A small harness for the collider tests: scenes written as scene-file JSON and loaded with the
 // engine's and this folder's types, plus a listener component that hooks call, so that hooks
-// are observed through real stored listeners.
+// are observed through real stored listeners, and the components of such scenes by object.
 #pragma once
 
+#include "colliders/bound_collider.h"
+#include "colliders/camera_collider.h"
 #include "colliders/colliders_types.h"
 #include "platform/io/scene_file.h"
 #include "platform/physics/collider_2d.h"
@@ -62,26 +64,26 @@ inline std::unique_ptr<Scene> scene_of(const std::string& objects, bool playing 
   return std::move(l.scene);
 }
 
-// One fixed step per frame of this length.
-constexpr float kStep = 0.02f;
-inline void steps(Scene& s, int n) {
-  for (int i = 0; i < n; ++i) s.frame(kStep);
+// One object "shape" with these components (scene-file JSON, without the brackets of the list)
+// and these keys of its own, then more objects; played or edited.
+inline std::unique_ptr<Scene> one(const std::string& components, bool playing = true,
+                                  const std::string& object_keys = "",
+                                  const std::string& more_objects = "") {
+  return scene_of(R"({"name": "shape")" + object_keys + R"(, "components": [)" + components + "]}" +
+                      more_objects,
+                  playing);
 }
 
-// The texts of the scene's warnings, in order.
-inline std::vector<std::string> warnings(const Scene& s) {
-  std::vector<std::string> out;
-  for (const LogEntry& e : const_cast<Scene&>(s).log().entries()) {
-    if (e.level != LogLevel::Info) out.push_back(e.text);
-  }
-  return out;
+// The first component of this type on the object at `path`.
+template <class T>
+T* on(Scene& s, const char* path = "shape") {
+  return s.find(path)->get_component<T>();
+}
+inline _2D_Camera_Collider* frame_of(Scene& s) { return on<_2D_Camera_Collider>(s, "cam"); }
+inline _2D_Bound_Collider* bound(Scene& s, const char* path = "m") {
+  return on<_2D_Bound_Collider>(s, path);
 }
 
-inline std::string ball(const std::string& name, Vec2 at, const std::string& extra = "") {
-  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + ", " +
-         std::to_string(at.y) +
-         R"(], "components": [{"type": "RigidBody2D"}, {"type": "CircleCollider2D", "radius": 0.25})" +
-         extra + "]}";
-}
+constexpr float kD = 0.017453292f;  // degrees to radians in single precision
 
 }  // namespace p2d::colliders::test

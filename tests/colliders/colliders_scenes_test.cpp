@@ -2,6 +2,8 @@
 // beside this test and plays exactly as that baked form; `bake` writes in place or into a folder;
 // validation reports the shapes the physics cannot take as they are. What the demo scenes show is
 // checked by their rows in tests/app/demo_scenes_test.cpp.
+#include "test_support.h"
+
 #include "app/bake.h"
 #include "app/registry.h"
 #include "app/tools.h"
@@ -10,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -24,27 +25,15 @@ namespace fs = std::filesystem;
 const fs::path kScenes = fs::path(P2D_SOURCE_DIR) / "scenes";
 const fs::path kFixtures = fs::path(P2D_SOURCE_DIR) / "tests/colliders/fixtures";
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-fs::path temp_dir(const std::string& name) {
-  const fs::path d =
-      fs::temp_directory_path() / ("p2d_colliders_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
+using testing::read_file;
+using testing::temp_dir;
 
 TEST(Bake, TheEditSceneBakesToTheFixtureAndBakingAgainChangesNothing) {
   const app::BakeResult r =
       app::bake_scene((kScenes / "colliders_edit.json").string(), app::player_registry());
   ASSERT_TRUE(r.errors.empty());
   EXPECT_TRUE(r.problems.empty());
-  EXPECT_EQ(r.text, read(kFixtures / "colliders_edit.baked.json"));
+  EXPECT_EQ(r.text, read_file(kFixtures / "colliders_edit.baked.json"));
   const std::vector<std::string> some = {
       "shapes/ramp: Skew_Collider_2D.polyCol2D: default -> \"shapes/ramp\"",
       "shapes/ramp: PolygonCollider2D.points: default -> [4 items]",
@@ -90,7 +79,7 @@ TEST(Bake, WritesInPlaceOrIntoAFolderAndSaysWhat) {
   std::ostringstream out, err;
   EXPECT_EQ(
       app::bake_scenes({copy.string(), script.string()}, "", app::player_registry(), out, err), 0);
-  EXPECT_EQ(read(copy), read(kFixtures / "colliders_edit.baked.json"));
+  EXPECT_EQ(read_file(copy), read_file(kFixtures / "colliders_edit.baked.json"));
   EXPECT_NE(out.str().find(copy.string() + ": 14 changes, written to " + copy.string()),
             std::string::npos)
       << out.str();
@@ -103,7 +92,7 @@ TEST(Bake, WritesInPlaceOrIntoAFolderAndSaysWhat) {
   EXPECT_EQ(
       app::bake_scenes({copy.string()}, (dir / "out").string(), app::player_registry(), out2, err2),
       0);
-  EXPECT_EQ(read(dir / "out" / "edit.json"), read(copy));
+  EXPECT_EQ(read_file(dir / "out" / "edit.json"), read_file(copy));
   std::ostringstream out3, err3;
   EXPECT_EQ(app::bake_scenes({copy.string()}, "", app::player_registry(), out3, err3), 0);
   EXPECT_EQ(out3.str(), copy.string() + ": unchanged\n");

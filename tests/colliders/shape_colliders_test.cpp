@@ -2,6 +2,7 @@
 // arithmetic they are built with, what enable and validation rebuild and when, the operations
 // hooks call, and shapes that Box2D would refuse reaching the physics only as it can take them.
 #include "colliders_scene.h"
+#include "test_support.h"
 
 #include "colliders/arc_collider.h"
 #include "colliders/skew_collider.h"
@@ -19,56 +20,78 @@
 namespace p2d::colliders {
 namespace {
 
+using test::kD;
+using test::on;
+using test::one;
 using test::scene_of;
-using test::steps;
-using test::warnings;
-
-constexpr float kD = 0.017453292f;  // degrees to radians in single precision
-
-std::unique_ptr<Scene> one(const std::string& component, bool playing = true,
-                           const std::string& object_keys = "") {
-  return scene_of(R"({"name": "shape")" + object_keys + R"(, "components": [)" + component + "]}",
-                  playing);
-}
-
-template <class T>
-T* on(Scene& s) {
-  return s.find("shape")->get_component<T>();
-}
+using testing::log_problems;
+using testing::run_frames;
 
 // [SECTION] Skew
 
-TEST(SkewCollider, CornersOfTheDesignedShapes) {
+// The corners (top left, top right, bottom right, bottom left): the top and bottom edges are the
+// width less width x balance long, halved on either side of their skew, with the polygon's
+// offset added into them. Without a polygon written before it the skew gets one as its companion.
+TEST(SkewCollider, CornersFromTheBalancesSkewsAndTheOffset) {
   const struct {
     const char* fields;
-    std::vector<Vec2> corners;  // top left, top right, bottom right, bottom left
+    std::optional<Vec2> offset;  // of a polygon written before the skew; none: the companion
+    std::vector<Vec2> corners;
   } cases[] = {
-      {"", {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}},
-      {R"(, "top_balance": 0.5, "skew_top": 0.25)",
+      {"", std::nullopt, {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}},
+      {R"("top_balance": 0.5, "skew_top": 0.25)",
+       std::nullopt,
        {{0, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}},
-      {R"(, "width": 3.6, "height": 1.4, "skew_top": -1.782, "top_balance": 0.99)",
+      {R"("width": 3.6, "height": 1.4, "skew_top": -1.782, "top_balance": 0.99)",
+       std::nullopt,
        {{-1.782f - (3.6f - 3.6f * 0.99f) * 0.5f, 0.7f},
         {-1.782f + (3.6f - 3.6f * 0.99f) * 0.5f, 0.7f},
         {1.8f, -0.7f},
         {-1.8f, -0.7f}}},
+      // Every field set, and an offset: ht and hb as width less width x balance, halved.
+      {R"("width": 2, "height": 0.6, "skew_top": 0.2, "skew_bottom": -0.3, "top_balance": 0.1,
+          "bottom_balance": 0.25)",
+       Vec2{0.5f, -0.25f},
+       {{0.5f + 0.2f - (2.0f - 2.0f * 0.1f) * 0.5f, -0.25f + 0.6f * 0.5f},
+        {0.5f + 0.2f + (2.0f - 2.0f * 0.1f) * 0.5f, -0.25f + 0.6f * 0.5f},
+        {0.5f + -0.3f + (2.0f - 2.0f * 0.25f) * 0.5f, -0.25f - 0.6f * 0.5f},
+        {0.5f + -0.3f - (2.0f - 2.0f * 0.25f) * 0.5f, -0.25f - 0.6f * 0.5f}}},
+      // The bottom edge shortened and shifted: from -0.5 to 0 under a top edge of -0.5 to 0.5.
+      {R"("bottom_balance": 0.5, "skew_bottom": -0.25)",
+       Vec2{},
+       {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0, -0.5f}, {-0.5f, -0.5f}}},
+      // A parallelogram.
+      {R"("height": 2, "skew_top": 0.5, "skew_bottom": -0.5)",
+       Vec2{},
+       {{0, 1}, {1, 1}, {0, -1}, {-1, -1}}},
+      // An offset along x, then along y: corners from x = 0.5 to 1.5, from y = 0.5 to 1.5.
+      {"", Vec2{1, 0}, {{0.5f, 0.5f}, {1.5f, 0.5f}, {1.5f, -0.5f}, {0.5f, -0.5f}}},
+      {"", Vec2{0, 1}, {{-0.5f, 1.5f}, {0.5f, 1.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fields);
-    auto s = one(std::string(R"({"type": "Skew_Collider_2D")") + c.fields + "}");
+    const std::string skew = std::string(R"({"type": "Skew_Collider_2D")") +
+                             (*c.fields ? std::string(", ") + c.fields : "") + "}";
+    auto s = one(c.offset ? R"({"type": "PolygonCollider2D", "offset": [)" +
+                                std::to_string(c.offset->x) + ", " + std::to_string(c.offset->y) +
+                                "]}, " + skew
+                          : skew);
     EXPECT_EQ(on<Skew_Collider_2D>(*s)->points, c.corners);
     EXPECT_EQ(on<PolygonCollider2D>(*s)->points(), c.corners);
     EXPECT_EQ(on<Skew_Collider_2D>(*s)->polyCol2D.get(), on<PolygonCollider2D>(*s));
+    // The collider adds its offset once more: the shape sits twice the offset away.
+    const Vec2 offset = c.offset.value_or(Vec2{});
+    const Rect b = on<PolygonCollider2D>(*s)->world_bounds();
+    float lo_x = c.corners[0].x, hi_x = c.corners[0].x;
+    for (Vec2 p : c.corners) {
+      lo_x = std::min(lo_x, p.x);
+      hi_x = std::max(hi_x, p.x);
+    }
+    EXPECT_NEAR(b.x, lo_x + offset.x, 1e-5f);
+    EXPECT_NEAR(b.x + b.width, hi_x + offset.x, 1e-5f);
+    EXPECT_NEAR(b.y, c.corners[2].y + offset.y, 1e-5f);
+    EXPECT_NEAR(b.y + b.height, c.corners[0].y + offset.y, 1e-5f);
   }
-}
-
-TEST(SkewCollider, TheOffsetCountsTwice) {
-  auto s = one(R"({"type": "PolygonCollider2D", "offset": [1, 0]}, {"type": "Skew_Collider_2D"})");
-  const std::vector<Vec2> corners = {{0.5f, 0.5f}, {1.5f, 0.5f}, {1.5f, -0.5f}, {0.5f, -0.5f}};
-  EXPECT_EQ(on<Skew_Collider_2D>(*s)->points, corners);
-  // The collider adds its offset again: the shape lies from x = 1.5 to 2.5.
-  const Rect b = on<PolygonCollider2D>(*s)->world_bounds();
-  EXPECT_NEAR(b.x, 1.5f, 1e-5f);
-  EXPECT_NEAR(b.x + b.width, 2.5f, 1e-5f);
 }
 
 TEST(SkewCollider, UpdateColliderBoundsItsValuesAndRebuilds) {
@@ -298,7 +321,7 @@ TEST(ShapeColliders, OutOfRangeLevelsAndCountsAreClampedWithOneWarning) {
     const std::vector<std::string> want =
         *c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{};
     std::vector<std::string> got;
-    for (const std::string& w : warnings(*s)) {
+    for (const std::string& w : log_problems(*s)) {
       if (w.find("Collider_2D") != std::string::npos) got.push_back(w);
     }
     EXPECT_EQ(got, want);
@@ -321,14 +344,15 @@ TEST(ShapeColliders, ShapesBox2DWouldRefuseReachItOnlyAsItCanTakeThem) {
        "shape: PolygonCollider2D is too small"},
       {R"({"type": "Skew_Collider_2D", "top_balance": 3})", false,
        "shape: PolygonCollider2D outline crosses itself"},
-      {R"({"type": "Spiral_Collider_2D", "steps": 100000})", true, "shape: EdgeCollider2D has 96908 points within 0.005"},
+      {R"({"type": "Spiral_Collider_2D", "steps": 100000})", true,
+       "shape: EdgeCollider2D has 96908 points within 0.005"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.component);
     auto s = one(c.component);
-    steps(*s, 3);
+    run_frames(*s, 3);
     EXPECT_EQ(s->find("shape")->get_component<Collider2D>()->has_shape(), c.has_shape);
-    const auto w = warnings(*s);
+    const auto w = log_problems(*s);
     ASSERT_EQ(w.size(), 1u) << (w.empty() ? "" : w[1]);
     EXPECT_NE(w[0].find(c.warning), std::string::npos) << w[0];
   }
@@ -341,7 +365,7 @@ TEST(ShapeColliders, ShapesBox2DWouldRefuseReachItOnlyAsItCanTakeThem) {
   arc->on_validate();
   s->set_playing(true);
   EXPECT_TRUE(std::isnan(arc->points[1].x));
-  steps(*s, 2);
+  run_frames(*s, 2);
   EXPECT_FALSE(on<EdgeCollider2D>(*s)->has_shape());
   EXPECT_EQ(s->log().count("shape: EdgeCollider2D has a point that is not a finite number; it "
                            "collides with nothing until this changes"),

@@ -1,11 +1,12 @@
 // Worked values of the shape colliders and the camera-edge collider, worked out here step by step
 // in single precision as the components are meant to compute them: the arc's angle summed one
 // increment at a time (with the sums that this gives written out as bit patterns), the spiral's
-// scales divided before they are multiplied, the skew's offset added into its corners and once
-// more by the collider. Also: what enabling and validation rebuild, the operations that stored
-// hooks reach at run time, and the camera frame's two computations on cameras that are moved,
-// turned, scaled, tilted, resized or drawn into part of the screen.
+// scales divided before they are multiplied. Also: what enabling and validation rebuild, the
+// operations that stored hooks reach at run time, and the camera frame's two computations on
+// cameras that are moved, turned, scaled, tilted, resized or drawn into part of the screen. The
+// skew's corners are in shape_colliders_test.cpp.
 #include "colliders_scene.h"
+#include "test_support.h"
 
 #include "colliders/arc_collider.h"
 #include "colliders/camera_collider.h"
@@ -26,11 +27,14 @@
 namespace p2d::colliders {
 namespace {
 
+using test::frame_of;
+using test::kD;
+using test::on;
+using test::one;
 using test::scene_of;
-using test::steps;
 using test::test_registry;
-
-constexpr float kD = 0.017453292f;  // degrees to radians in single precision
+using testing::expect_near;
+using testing::run_frames;
 
 // Cosine and sine in single precision, of a value the compiler cannot fold: the run-time float
 // functions, as the components call them.
@@ -41,17 +45,6 @@ float fcos(float a) {
 float fsin(float a) {
   volatile float v = a;
   return std::sin(static_cast<float>(v));
-}
-
-std::unique_ptr<Scene> one(const std::string& components, bool playing = true,
-                           const std::string& more_objects = "") {
-  return scene_of(R"({"name": "shape", "components": [)" + components + "]}" + more_objects,
-                  playing);
-}
-
-template <class T>
-T* on(Scene& s, const char* name = "shape") {
-  return s.find(name)->get_component<T>();
 }
 
 // A button whose click raises one stored listener: `operation` of `type` on "shape" with this
@@ -67,52 +60,6 @@ std::string button(const char* type, const char* operation, const std::string& a
 void click(Scene& s) { s.find("button")->get_component<UIButton>()->click(); }
 
 // [SECTION] Skew
-
-TEST(SkewWorkedValues, CornersFromTheBalancesSkewsAndTheOffset) {
-  const struct {
-    const char* fields;
-    Vec2 offset;
-    std::vector<Vec2> corners;  // top left, top right, bottom right, bottom left
-  } cases[] = {
-      // Every field set, and an offset: ht and hb as width less width x balance, halved.
-      {R"("width": 2, "height": 0.6, "skew_top": 0.2, "skew_bottom": -0.3, "top_balance": 0.1,
-          "bottom_balance": 0.25)",
-       {0.5f, -0.25f},
-       {{0.5f + 0.2f - (2.0f - 2.0f * 0.1f) * 0.5f, -0.25f + 0.6f * 0.5f},
-        {0.5f + 0.2f + (2.0f - 2.0f * 0.1f) * 0.5f, -0.25f + 0.6f * 0.5f},
-        {0.5f + -0.3f + (2.0f - 2.0f * 0.25f) * 0.5f, -0.25f - 0.6f * 0.5f},
-        {0.5f + -0.3f - (2.0f - 2.0f * 0.25f) * 0.5f, -0.25f - 0.6f * 0.5f}}},
-      // The bottom edge shortened and shifted: from -0.5 to 0 under a top edge of -0.5 to 0.5.
-      {R"("bottom_balance": 0.5, "skew_bottom": -0.25)",
-       {},
-       {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0, -0.5f}, {-0.5f, -0.5f}}},
-      // A parallelogram.
-      {R"("height": 2, "skew_top": 0.5, "skew_bottom": -0.5)",
-       {},
-       {{0, 1}, {1, 1}, {0, -1}, {-1, -1}}},
-      // An offset along y: corners from y = 0.5 to 1.5.
-      {"", {0, 1}, {{-0.5f, 1.5f}, {0.5f, 1.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fields);
-    auto s = one(R"({"type": "PolygonCollider2D", "offset": [)" + std::to_string(c.offset.x) +
-                 ", " + std::to_string(c.offset.y) + R"(]}, {"type": "Skew_Collider_2D")" +
-                 (*c.fields ? std::string(", ") + c.fields : "") + "}");
-    EXPECT_EQ(on<Skew_Collider_2D>(*s)->points, c.corners);
-    EXPECT_EQ(on<PolygonCollider2D>(*s)->points(), c.corners);
-    // The collider adds its offset once more: the shape sits twice the offset away.
-    const Rect b = on<PolygonCollider2D>(*s)->world_bounds();
-    float lo_x = c.corners[0].x, hi_x = c.corners[0].x;
-    for (Vec2 p : c.corners) {
-      lo_x = std::min(lo_x, p.x);
-      hi_x = std::max(hi_x, p.x);
-    }
-    EXPECT_NEAR(b.x, lo_x + c.offset.x, 1e-5f);
-    EXPECT_NEAR(b.x + b.width, hi_x + c.offset.x, 1e-5f);
-    EXPECT_NEAR(b.y, c.corners[2].y + c.offset.y, 1e-5f);
-    EXPECT_NEAR(b.y + b.height, c.corners[0].y + c.offset.y, 1e-5f);
-  }
-}
 
 TEST(SkewWorkedValues, EditorValidationRaisesTheSizesAndLeavesTheBalances) {
   auto s = one(R"({"type": "Skew_Collider_2D"})", false);
@@ -138,14 +85,14 @@ TEST(SkewWorkedValues, UpdateColliderFromAStoredHookAtRunTime) {
   auto s = one(R"({"type": "PolygonCollider2D", "points": [[-1, 1], [1, 1], [1, -1], [-1, -1]]},
                   {"type": "Skew_Collider_2D", "width": 2, "height": 2, "polyCol2D": "shape",
                    "points": [[-1, 1], [1, 1], [1, -1], [-1, -1]]})",
-               true,
+               true, "",
                button("Skew_Collider_2D", "Update_Collider",
                       R"({"_width": 0.01, "_height": 3, "_skew_top": 0.3, "_skew_bottom": -0.2,
                           "_top_balance": 1.25, "_bottom_balance": -0.5})"));
   auto* skew = on<Skew_Collider_2D>(*s);
   // Enabling kept the stored outline.
   EXPECT_EQ(on<PolygonCollider2D>(*s)->points()[0], (Vec2{-1, 1}));
-  steps(*s, 1);
+  run_frames(*s, 1);
   click(*s);
   EXPECT_EQ(skew->width, 0.05f);
   EXPECT_EQ(skew->height, 3);
@@ -159,7 +106,7 @@ TEST(SkewWorkedValues, UpdateColliderFromAStoredHookAtRunTime) {
       {0.3f - ht, 1.5f}, {0.3f + ht, 1.5f}, {-0.2f + hb, -1.5f}, {-0.2f - hb, -1.5f}};
   EXPECT_EQ(skew->points, want);
   EXPECT_EQ(on<PolygonCollider2D>(*s)->points(), want);
-  steps(*s, 1);
+  run_frames(*s, 1);
   const Rect b = on<PolygonCollider2D>(*s)->world_bounds();
   EXPECT_NEAR(b.height, 3, 1e-4f);
   EXPECT_NEAR(b.x, -0.2f - hb, 1e-4f);
@@ -256,7 +203,7 @@ TEST(SpiralWorkedValues, ScalesDividedByTheCountThenMultipliedByTheIndex) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    auto s = c.by_hook ? one(R"({"type": "Spiral_Collider_2D"})", true,
+    auto s = c.by_hook ? one(R"({"type": "Spiral_Collider_2D"})", true, "",
                              button("Spiral_Collider_2D", "Update_Collider", c.how))
                        : one(std::string(R"({"type": "Spiral_Collider_2D")") + c.how + "}");
     if (c.by_hook) click(*s);
@@ -402,10 +349,6 @@ std::unique_ptr<Scene> camera(const std::string& keys, const std::string& collid
                   true, settings);
 }
 
-_2D_Camera_Collider* frame_of(Scene& s) {
-  return s.find("cam")->get_component<_2D_Camera_Collider>();
-}
-
 // The loop through the corners (x0, y0) bottom-left and (x1, y1) top-right, in its order.
 std::vector<Vec2> loop(float x0, float y0, float x1, float y1) {
   return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
@@ -418,13 +361,6 @@ std::vector<Vec2> mapped(const std::vector<Vec2>& points, auto f) {
 }
 
 // The screen-to-world conversion is the engine's; its rounding is not fixed here.
-void expect_near(const std::vector<Vec2>& got, const std::vector<Vec2>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    EXPECT_NEAR(got[i].x, want[i].x, 1e-4f) << i;
-    EXPECT_NEAR(got[i].y, want[i].y, 1e-4f) << i;
-  }
-}
 
 // SetCollider: the corners' world points minus the camera's world position, x and y.
 // Update_Collider_Size (each fixed physics step): the corners with z set to 0, in the camera
@@ -470,11 +406,11 @@ TEST(CameraWorkedValues, TheLoopAtCreationAndAfterTheFirstStep) {
     SCOPED_TRACE(std::string(c.keys) + c.camera_fields);
     auto s = camera(c.keys, "", c.camera_fields, "", c.settings);
     expect_near(frame_of(*s)->edge_collider()->points(), c.at_creation);
-    steps(*s, 1);
+    run_frames(*s, 1);
     expect_near(frame_of(*s)->edge_collider()->points(), c.after_a_step);
     // Frozen: the points built at creation stay.
     auto frozen = camera(c.keys, R"(, "is_dynamic": false)", c.camera_fields, "", c.settings);
-    steps(*frozen, 3);
+    run_frames(*frozen, 3);
     expect_near(frame_of(*frozen)->edge_collider()->points(), c.at_creation);
   }
 }
@@ -486,7 +422,7 @@ TEST(CameraWorkedValues, FollowsTheScreenSizeInTheNextStepWhileDynamic) {
     const float hw = 5 * 960.0f / 540.0f;
     s->set_screen_size(540, 540);
     expect_near(frame_of(*s)->edge_collider()->points(), loop(-hw, -5, hw, 5));
-    steps(*s, 1);
+    run_frames(*s, 1);
     expect_near(frame_of(*s)->edge_collider()->points(),
                 dynamic ? loop(-5, -5, 5, 5) : loop(-hw, -5, hw, 5));
   }
@@ -536,7 +472,7 @@ TEST(CameraWorkedValues, CreationFlagsAndALoopAddedByAHook) {
   EXPECT_FALSE(frame_of(*s)->use_effector);
   EXPECT_EQ(frame_of(*s)->physics_Material_2D, nullptr);
   s->find("cam")->get_component<Camera>()->set_orthographic_size(2);
-  steps(*s, 1);
+  run_frames(*s, 1);
   const float hw = 5 * 960.0f / 540.0f;
   expect_near(edges[0]->points(), loop(-hw, -5, hw, 5));
   expect_near(edges[1]->points(), loop(-hw * 0.4f, -2, hw * 0.4f, 2));
@@ -548,7 +484,7 @@ TEST(CameraWorkedValues, UpdateColliderSizeFromAHook) {
                   button("_2D_Camera_Collider", "Update_Collider_Size", "", "cam"));
   const float hw = 5 * 960.0f / 540.0f;
   s->find("cam")->get_component<Camera>()->set_orthographic_size(1);
-  steps(*s, 2);
+  run_frames(*s, 2);
   expect_near(frame_of(*s)->edge_collider()->points(), loop(-hw, -5, hw, 5));
   click(*s);
   expect_near(frame_of(*s)->edge_collider()->points(), loop(-hw / 5, -1, hw / 5, 1));

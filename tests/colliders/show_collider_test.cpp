@@ -3,6 +3,7 @@
 #include "colliders/show_collider.h"
 
 #include "colliders_scene.h"
+#include "test_support.h"
 
 #include "platform/painter/painter.h"
 #include "platform/physics/box_collider_2d.h"
@@ -16,7 +17,7 @@ namespace p2d::colliders {
 namespace {
 
 using test::scene_of;
-using test::steps;
+using testing::run_frames;
 
 TEST(ShowCollider, DefaultsAsDesigned) {
   Show_2D_Collider fresh;
@@ -46,9 +47,9 @@ Picture paint(const std::string& settings, bool touching) {
       R"({"name": "cam", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
          {"name": "box", "components": [{"type": "BoxCollider2D", "size": [2, 2]},
            {"type": "Show_2D_Collider", "static_color": "#00ff00", "collision_color": "#ff0000")" +
-      settings + "}]}" + (touching ? ", " + test::ball("ball", {0, 1.26f}) : std::string());
+      settings + "}]}" + (touching ? ", " + testing::ball_json("ball", {0, 1.26f}) : std::string());
   auto s = scene_of(objects, true, R"({"background": "#000000"})");
-  steps(*s, 10);
+  run_frames(*s, 10);
   Painter p(960, 540);
   p.paint(*s);
   return {p.pixel(480, 270), p.pixel(480 + 53, 270),
@@ -90,7 +91,7 @@ TEST(ShowCollider, ShowsTheChildsFittedBoxAndTheCamerasFrame) {
       {"type": "_2D_Bound_Collider"},
       {"type": "Show_2D_Collider", "static_color": "#00ff00"}]})",
                     true, R"({"background": "#000000"})");
-  steps(*s, 2);
+  run_frames(*s, 2);
   Painter p(960, 540);
   p.paint(*s);
   // Inside the axis-aligned box around the turned sprite, away from the sprite itself.

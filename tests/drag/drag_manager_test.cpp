@@ -29,17 +29,17 @@ TEST(DragManager, CallsTheDraggableInOrderAndMovesTheDragBody) {
   // The press frame: the lerp speed, the start at the pointer, and (the button being down) the
   // first update.
   ASSERT_EQ(piece.names(), (Names{"lerp", "start", "update"}));
-  expect_near(piece.calls[1].point, {0.2f, 0.1f});
-  expect_near(piece.calls[2].point, {0.2f, 0.1f});
+  expect_near(piece.calls[1].point, {0.2f, 0.1f}, kNear);
+  expect_near(piece.calls[2].point, {0.2f, 0.1f}, kNear);
   EXPECT_EQ(piece.rigid, &d.drag_body());
   EXPECT_EQ(d.manager().dragged(), &piece);
   EXPECT_EQ(d.drag_body().mass(), 1000);
-  expect_near(d.pos("camera/temp_rigid"), {0.2f, 0.1f, 0});
+  expect_near(d.pos("camera/temp_rigid"), {0.2f, 0.1f, 0}, kNear);
 
   d.move({2, 1});
   d.frames(3);
   ASSERT_EQ(piece.calls.size(), 6u);
-  for (std::size_t i = 3; i < 6; ++i) expect_near(piece.calls[i].point, {2, 1});
+  for (std::size_t i = 3; i < 6; ++i) expect_near(piece.calls[i].point, {2, 1}, kNear);
   expect_near(d.pos("camera/temp_rigid").xy(), {2, 1}, 1e-3f);
 
   d.release();
@@ -74,7 +74,7 @@ TEST(DragManager, LerpSpeedSmoothsTheDragBody) {
     d.move({2, 0});
     d.frame();
     ASSERT_EQ(piece.calls.size(), 4u);
-    expect_near(piece.calls[3].point, {c.first_update_x, 0});
+    expect_near(piece.calls[3].point, {c.first_update_x, 0}, kNear);
     d.frames(40);
     EXPECT_NEAR(d.pos("camera/temp_rigid").x, c.final_x, 0.01f);
     EXPECT_NEAR(piece.calls.back().point.x, c.final_x, 0.01f);
@@ -115,7 +115,7 @@ TEST(DragManager, PressesThatStartNothing) {
     for (Recorder* r : d.scene->find_components<Recorder>()) EXPECT_TRUE(r->calls.empty());
     EXPECT_EQ(d.manager().dragged(), nullptr);
     EXPECT_EQ(d.drag_body().mass(), 1);
-    expect_near(d.pos("camera/temp_rigid"), drag_body_at);
+    expect_near(d.pos("camera/temp_rigid"), drag_body_at, kNear);
     EXPECT_TRUE(d.problems().empty());
   }
 }

@@ -3,6 +3,8 @@
 // frame with pointer input given in world units.
 #pragma once
 
+#include "test_support.h"
+
 #include "drag/drag_manager.h"
 #include "drag/drag_types.h"
 #include "drag/draggable.h"
@@ -18,6 +20,11 @@
 #include <vector>
 
 namespace p2d::drag::test {
+
+using testing::expect_near;
+
+// How near the drag tests' points and positions must come to the expected ones.
+constexpr float kNear = 1e-3f;
 
 // A draggable that records what the manager calls, with the points it passes.
 class Recorder final : public _2D_IDraggable {
@@ -101,9 +108,7 @@ struct DragScene {
   explicit operator bool() const { return scene != nullptr; }
 
   void frame(float dt = 1.0f / 60) { scene->frame(dt); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
+  void frames(int n) { testing::run_frames(*scene, n, 1.0f / 60); }
   // World point to pixels through the main camera.
   Vec2 px(Vec2 world) const { return scene->main_camera()->world_to_screen(Vec3(world, 0)).xy(); }
   void press(Vec2 world) { input.press(px(world)); }
@@ -117,31 +122,13 @@ struct DragScene {
   }
   template <class T>
   T& get(const std::string& path) const {
-    T* c = obj(path).get_component<T>();
-    if (c == nullptr) ADD_FAILURE() << "no such component on " << path;
-    return *c;
+    return testing::component_at<T>(*scene, path);
   }
   _2D_Drag_Manager& manager() const { return get<_2D_Drag_Manager>("camera"); }
   RigidBody2D& drag_body() const { return get<RigidBody2D>("camera/temp_rigid"); }
   Vec3 pos(const std::string& path) const { return obj(path).transform().position(); }
 
-  std::vector<std::string> problems() const {
-    std::vector<std::string> out;
-    for (const LogEntry& e : scene->log().entries()) {
-      if (e.level != LogLevel::Info) out.push_back(e.text);
-    }
-    return out;
-  }
+  std::vector<std::string> problems() const { return testing::log_problems(*scene); }
 };
-
-inline void expect_near(Vec2 a, Vec2 b, float tol = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, tol) << "x";
-  EXPECT_NEAR(a.y, b.y, tol) << "y";
-}
-inline void expect_near(Vec3 a, Vec3 b, float tol = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, tol) << "x";
-  EXPECT_NEAR(a.y, b.y, tol) << "y";
-  EXPECT_NEAR(a.z, b.z, tol) << "z";
-}
 
 }  // namespace p2d::drag::test

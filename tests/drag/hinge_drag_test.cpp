@@ -58,8 +58,8 @@ TEST(HingeDrag, HangsFromTheGrabbedPointAndSwings) {
   d.frame();
   EXPECT_TRUE(joint.enabled());
   EXPECT_EQ(joint.connected_body(), &d.drag_body());
-  expect_near(joint.anchor(), grab);
-  expect_near(joint.connected_anchor(), {0, 0});
+  expect_near(joint.anchor(), grab, kNear);
+  expect_near(joint.connected_anchor(), {0, 0}, kNear);
   const Swing s = hold(d, 60, grab);
   EXPECT_TRUE(joint.is_active());
   EXPECT_EQ(body.body_type(), BodyType::Dynamic);

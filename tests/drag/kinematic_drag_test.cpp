@@ -42,16 +42,16 @@ TEST(KinematicDrag, FollowsWithItsGrabOffsetAndStaysWhereDroppedClear) {
   d.press({0.3f, 0.2f});
   d.frame();
   // Grabbed off-centre: the body does not jump; z becomes 0 for the drag.
-  expect_near(d.pos("piece"), {0, 0, 0});
+  expect_near(d.pos("piece"), {0, 0, 0}, kNear);
   EXPECT_TRUE(body.is_kinematic());
   EXPECT_TRUE(body.freeze_rotation());
   d.move({1.3f, 1.2f});
   d.frame();
-  expect_near(d.pos("piece"), {1, 1, 0});
+  expect_near(d.pos("piece"), {1, 1, 0}, kNear);
   EXPECT_EQ(sprite.color(), kWhite);
   d.release();
   d.frame();
-  expect_near(d.pos("piece"), {1, 1, 0});
+  expect_near(d.pos("piece"), {1, 1, 0}, kNear);
   EXPECT_EQ(body.body_type(), BodyType::Dynamic);
   EXPECT_FALSE(body.freeze_rotation());
   EXPECT_EQ(sprite.color(), kWhite);
@@ -87,7 +87,7 @@ TEST(KinematicDrag, DroppedOntoAnObstacle) {
     d.release();
     d.frame();
     // Back where the drag began, z included, or left where it was dropped.
-    expect_near(d.pos("piece"), c.obstacle ? Vec3{0, 0, 0.5f} : Vec3{3.2f, 0, 0});
+    expect_near(d.pos("piece"), c.obstacle ? Vec3{0, 0, 0.5f} : Vec3{3.2f, 0, 0}, kNear);
     EXPECT_EQ(sprite.color(), kWhite);
     EXPECT_FALSE(drag.collided());
   }
@@ -107,7 +107,7 @@ TEST(KinematicDrag, TintFollowsTheLastUpdateOnly) {
   EXPECT_EQ(sprite.color(), kWhite);
   d.release();
   d.frame();
-  expect_near(d.pos("piece"), {1, 0, 0});
+  expect_near(d.pos("piece"), {1, 0, 0}, kNear);
 }
 
 TEST(KinematicDrag, TriggerFlagForTheDragOnly) {
@@ -182,7 +182,7 @@ TEST(KinematicDrag, GivesBackTheBodyTypeAndRotationFreeze) {
     d.frame();
     EXPECT_EQ(body.body_type(), c.expected);
     EXPECT_EQ(body.freeze_rotation(), c.freeze);
-    expect_near(d.pos("piece"), {-2, 1, 0});
+    expect_near(d.pos("piece"), {-2, 1, 0}, kNear);
   }
 }
 
@@ -225,7 +225,7 @@ TEST(KinematicDrag, WithoutColliderOrSpriteRenderer) {
   ghost.Start_Drag({1, 1}, nullptr);
   ghost.Update_Drag({2.5f, 2});
   d.frame();
-  expect_near(d.pos("ghost"), {1.5f, 1, 0});
+  expect_near(d.pos("ghost"), {1.5f, 1, 0}, kNear);
   EXPECT_FALSE(ghost.collided());
   ghost.Stop_Drag();
   EXPECT_FALSE(d.get<RigidBody2D>("ghost").is_kinematic());
@@ -237,7 +237,7 @@ TEST(KinematicDrag, WithoutColliderOrSpriteRenderer) {
   EXPECT_TRUE(d.get<_2D_Kinematic_Drag>("plain").collided());
   d.release();
   d.frame();
-  expect_near(d.pos("plain"), {-3, 0, 0});
+  expect_near(d.pos("plain"), {-3, 0, 0}, kNear);
 
   EXPECT_EQ(d.problems(),
             (std::vector<std::string>{
@@ -270,7 +270,7 @@ TEST(Draggables, StartTwiceThenStopGivesBackTheFirstFlags) {
     drag->Stop_Drag();
     drag->Update_Drag({5, 5});
     EXPECT_EQ(body.body_type(), type);
-    expect_near(drag->transform().position(), at);
+    expect_near(drag->transform().position(), at, kNear);
     drag->Start_Drag(at.xy(), &d.drag_body());
     drag->Start_Drag(at.xy(), &d.drag_body());
     EXPECT_NE(body.body_type(), type);

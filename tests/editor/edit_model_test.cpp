@@ -5,6 +5,7 @@
 
 #include "editor/inspector.h"
 #include "editor/scene_view.h"
+#include "test_support.h"
 
 #include "app/registry.h"
 #include "platform/io/scene_check.h"
@@ -14,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <unistd.h>
 
@@ -27,12 +27,7 @@ using json = nlohmann::json;
 const Registry& reg() { return app::player_registry(); }
 const std::string kScenes = std::string(P2D_SOURCE_DIR) + "/scenes/";
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_file;
 
 // A model with the demo scene of shape colliders open.
 struct Edited : ::testing::Test {

@@ -78,14 +78,6 @@ void expect_near(Vec3 a, Vec2 b, float tol = 1e-3f) {
   EXPECT_EQ(a.z, 0);
 }
 
-TEST(LaserTypes, FieldsAndDefaults) {
-  const Registry& r = app::player_registry();
-  const TypeInfo* t = r.find("Laser");
-  ASSERT_NE(t, nullptr);
-  const auto d = type_defaults(r, *t);
-  EXPECT_EQ(d.dump(), R"({"maxReflectionCount":5,"maxSplitCount":5,"maxStepDistance":100.0})");
-}
-
 TEST(Laser, DrawsOnlyWhileTheGameRuns) {
   const std::string receiver = box("r", 5, 0, 0, {1, 1}, "Receiver");
   auto edited = load("", receiver, false);

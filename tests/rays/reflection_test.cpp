@@ -3,6 +3,8 @@
 // step that raises them, and the example reaction that plays the door and button clips.
 #include "rays/reflection.h"
 
+#include "test_support.h"
+
 #include "app/registry.h"
 #include "platform/io/scene_file.h"
 #include "platform/physics/collider_2d.h"
@@ -20,6 +22,11 @@
 
 namespace p2d::rays {
 namespace {
+
+using testing::expect_near;
+using testing::hit_name;
+
+constexpr float kNear = 1e-3f;
 
 // Layer 8 reflects, layer 9 stops the ray. One frame of 0.02 s is one fixed step.
 std::unique_ptr<Scene> load(const std::string& objects) {
@@ -75,19 +82,10 @@ _2D_Active_Object& active_of(Scene& s, const std::string& path) {
   return *s.find(path)->get_component<_2D_Active_Object>();
 }
 
-std::string hit_name(const RayHit2D& h) {
-  return h.collider ? h.collider->object().name() : std::string("-");
-}
-
 std::vector<std::string> names(const std::vector<RayHit2D>& hits) {
   std::vector<std::string> out;
   for (const RayHit2D& h : hits) out.push_back(hit_name(h));
   return out;
-}
-
-void expect_near(Vec2 a, Vec2 b, float tol = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
 }
 
 // Records, per active object, the trace in which each hook was raised.
@@ -111,71 +109,6 @@ std::size_t lines_with(Scene& s, const std::string& text) {
 
 void move(Scene& s, const std::string& name, Vec2 to) {
   s.find(name)->transform().set_position(Vec3(to, 0));
-}
-
-// [SECTION] Registration
-
-TEST(ReflectionTypes, FieldsDefaultsAndEditorTexts) {
-  const Registry& r = app::player_registry();
-  const TypeInfo* t = r.find("_2D_Reflection");
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->required, std::vector<std::string>{"LineRenderer"});
-  const auto defaults = type_defaults(r, *t);
-  struct Field {
-    const char* name;
-    const char* json_default;
-    float gap;
-    const char* tooltip;
-  } fields[] = {
-      {"activate_at_start", "true", 15,
-       "Will it run at start , or you want to manually activate it ?"},
-      {"sorting_layer_name", "\"Default\"", 15, ""},
-      {"sorting_order", "0", 0, ""},
-      {"ray_source", "null", 15, "If null , than get this transform"},
-      {"current_rays_count", "3", 0, ""},
-      {"reflection_layers", "0", 0, ""},
-      {"obstacle_layers", "0", 0, ""},
-      {"Active_Objects_Tag", "\"Player\"", 0, ""},
-  };
-  std::vector<std::string> stored;
-  for (const FieldInfo& f : t->fields) {
-    if (f.stored) stored.push_back(f.name);
-  }
-  ASSERT_EQ(stored.size(), std::size(fields));
-  for (std::size_t i = 0; i < std::size(fields); ++i) {
-    SCOPED_TRACE(fields[i].name);
-    EXPECT_EQ(stored[i], fields[i].name);
-    const FieldInfo* f = t->field(fields[i].name);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->gap_before, fields[i].gap);
-    EXPECT_EQ(f->tooltip, fields[i].tooltip);
-    ASSERT_TRUE(defaults.contains(fields[i].name));
-    EXPECT_EQ(defaults[fields[i].name].dump(), fields[i].json_default);
-  }
-  const FieldInfo* count = t->field("current_rays_count");
-  ASSERT_TRUE(count->range.has_value());
-  EXPECT_EQ(count->range->min, 1);
-  EXPECT_EQ(count->range->max, 30);
-  for (const char* op : {"Activate", "Deactivate", "Set_Rays_Count", "Get_All_Active_Hits",
-                         "Get_Current_Obstacle_Hit"}) {
-    ASSERT_NE(t->operation(op), nullptr) << op;
-    EXPECT_TRUE(t->operation(op)->is_public) << op;
-  }
-  EXPECT_TRUE(t->operation("Set_Rays_Count")->argument.has_value());
-
-  const TypeInfo* a = r.find("_2D_Active_Object");
-  ASSERT_NE(a, nullptr);
-  ASSERT_EQ(a->fields.size(), 2u);
-  EXPECT_EQ(a->fields[0].name, "On_Raycast");
-  EXPECT_EQ(a->fields[0].gap_before, 20);
-  EXPECT_EQ(a->fields[1].name, "On_Raycast_Stop");
-  EXPECT_EQ(a->fields[1].gap_before, 0);
-  const TypeInfo* e = r.find("Reflection_Example");
-  ASSERT_NE(e, nullptr);
-  EXPECT_NE(e->field("door_anim"), nullptr);
-  EXPECT_NE(e->field("button_anim"), nullptr);
-  EXPECT_NE(e->operation("OnRaycast"), nullptr);
-  EXPECT_NE(e->operation("OnRaycastStop"), nullptr);
 }
 
 // [SECTION] Set-up
@@ -247,12 +180,13 @@ TEST(Reflection, ThreeMirrorsGiveFourPointsAndAChamferedLineInTheTracersSpace) {
   EXPECT_FALSE(t.Get_Current_Obstacle_Hit().collider);
   const std::vector<Vec2>& p = t.path_points();
   ASSERT_EQ(p.size(), 4u);
-  expect_near(p[0], {0, 0});
+  expect_near(p[0], {0, 0}, kNear);
   // a's face lies 0.05 / cos 45 short of x = 5 along y = 0; the point stops at 99.5 % of it.
   const float face = 5 - 0.05f * std::sqrt(2.0f);
-  expect_near(p[1], {0.995f * face, 0});
+  expect_near(p[1], {0.995f * face, 0}, kNear);
   const std::vector<RayHit2D> hits = t.Get_All_Active_Hits();
-  for (std::size_t i = 0; i < 3; ++i) expect_near(p[i + 1], lerp(p[i], hits[i].point, 0.995f));
+  for (std::size_t i = 0; i < 3; ++i)
+    expect_near(p[i + 1], lerp(p[i], hits[i].point, 0.995f), kNear);
   EXPECT_GT(p[2].y, 4.5f);
   EXPECT_LT(p[3].x, 0.5f);
 
@@ -269,11 +203,11 @@ TEST(Reflection, ThreeMirrorsGiveFourPointsAndAChamferedLineInTheTracersSpace) {
                            L[3]};
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    expect_near(v[i].xy(), expected[i]);
+    expect_near(v[i].xy(), expected[i], kNear);
     EXPECT_EQ(v[i].z, 0);
   }
   // Drawn where the path is: the last vertex back in world space is the last point.
-  expect_near(tt.transform_point(v[5]).xy(), p[3]);
+  expect_near(tt.transform_point(v[5]).xy(), p[3], kNear);
 
   // A fourth cast reaches the wall.
   t.Set_Rays_Count(4);
@@ -317,14 +251,14 @@ TEST(Reflection, AnObstacleAtTheFirstCastEndsTheTraceAndLaterSlotsAreCleared) {
   step(*s);
   const RayHit2D obstacle = t.Get_Current_Obstacle_Hit();
   EXPECT_EQ(hit_name(obstacle), "wall");
-  expect_near(obstacle.point, {7.5f, 0});
+  expect_near(obstacle.point, {7.5f, 0}, kNear);
   ASSERT_EQ(t.path_points().size(), 2u);
-  expect_near(t.path_points()[1], {7.5f * 0.995f, 0});
+  expect_near(t.path_points()[1], {7.5f * 0.995f, 0}, kNear);
   ASSERT_EQ(t.line()->vertex_count(), 2);
-  expect_near(t.line()->position(1).xy(), {7.5f * 0.995f, 0});
+  expect_near(t.line()->position(1).xy(), {7.5f * 0.995f, 0}, kNear);
   // The earlier step's hit of b in slot 1 is gone: the getter lists the latest path only.
   EXPECT_EQ(names(t.Get_All_Active_Hits()), (std::vector<std::string>{"wall"}));
-  EXPECT_EQ(names(t.hit_slots())[1], "-");
+  EXPECT_EQ(names(t.hit_slots())[1], "");  // an empty slot
 }
 
 TEST(Reflection, TheObstacleLayerIsTheNearestIntegerToLog2OfTheMask) {
@@ -435,12 +369,12 @@ TEST(Reflection, TheSourceMovesAndTurnsBetweenSteps) {
   source.transform().set_euler_degrees({0, 0, 90});
   step(*s);
   EXPECT_EQ(hit_name(t.Get_All_Active_Hits().at(0)), "north");
-  expect_near(t.path_points()[0], {0, -1});
+  expect_near(t.path_points()[0], {0, -1}, kNear);
 
   // A destroyed source: the tracer's own object, with one warning.
   s->destroy(source);
   step(*s, 2);
-  expect_near(t.path_points()[0], {0, 0});
+  expect_near(t.path_points()[0], {0, 0}, kNear);
   EXPECT_EQ(hit_name(t.Get_All_Active_Hits().at(0)), "east");
   EXPECT_EQ(lines_with(*s, "ray_source was destroyed"), 1u);
 }

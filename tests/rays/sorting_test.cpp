@@ -1,5 +1,7 @@
 // The depth-sorted ray query against real scene files and real Box2D queries: which hit wins,
 // the working state it leaves, and the example that picks, enlarges and shuffles sprites.
+#include "test_support.h"
+
 #include "app/registry.h"
 #include "platform/io/scene_file.h"
 #include "platform/render/text_label.h"
@@ -16,6 +18,8 @@
 
 namespace p2d::rays {
 namespace {
+
+using testing::hit_name;
 
 const float kInf = std::numeric_limits<float>::infinity();
 
@@ -42,10 +46,6 @@ std::string box(const std::string& name, float x, const char* sprite, const std:
                   R"(, "components": [{"type": "BoxCollider2D"})";
   if (sprite != nullptr) s += R"(, {"type": "SpriteRenderer")" + std::string(sprite) + "}";
   return s + "]}";
-}
-
-std::string hit_name(const RayHit2D& hit) {
-  return hit.collider ? hit.collider->object().name() : std::string();
 }
 
 TEST(SortingRaycast, RanksByLayerThenOrderThenDistance) {

@@ -1,6 +1,7 @@
 // _2D_Line_Trajectory against real colliders: the worked bounce off a wall, the edge cases of the
 // simulation (no launch values, no speed, no layers, few points, a launch inside an obstacle),
 // hiding and showing, bad settings, and how far a real throw strays from the drawn preview.
+#include "test_support.h"
 #include "throw_scene.h"
 
 #include "platform/physics/box_collider_2d.h"
@@ -13,6 +14,9 @@
 
 namespace p2d::throwing::test {
 namespace {
+
+using testing::component_at;
+using testing::log_problems;
 
 void expect_vertices(const LineRenderer& line, const std::vector<Vec2>& expected, float tol) {
   ASSERT_EQ(line.vertex_count(), static_cast<int>(expected.size()));
@@ -43,7 +47,7 @@ std::unique_ptr<Scene> worked_example(const std::string& fields = R"(, "pointCou
 TEST(LineTrajectory, BouncesOffAWallAtNinetyTwoPercentOfTheHitDistance) {
   auto scene = worked_example();
   ASSERT_TRUE(scene);
-  auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+  auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
   show_path(*scene, line);
   EXPECT_NEAR(line.cached_force() * kStep, 5, 1e-5f);
   // The third point stops at 92 % of the 0.5 left to the wall; the path then runs back.
@@ -62,7 +66,7 @@ TEST(LineTrajectory, BouncesOffAWallAtNinetyTwoPercentOfTheHitDistance) {
             1);
   EXPECT_TRUE(line.path_line()->enabled());
   EXPECT_EQ(line.line_points().size(), 7u);
-  EXPECT_EQ(warnings(*scene), 0u);
+  EXPECT_EQ(log_problems(*scene).size(), 0u);
 }
 
 TEST(LineTrajectory, EdgeCasesOfTheSimulation) {
@@ -104,7 +108,7 @@ TEST(LineTrajectory, EdgeCasesOfTheSimulation) {
     SCOPED_TRACE(c.what);
     auto scene = load(c.objects, c.gravity);
     ASSERT_TRUE(scene);
-    auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+    auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
     scene->frame(0);
     if (c.update_values) line.Update_Values();
     line.Show();
@@ -121,14 +125,14 @@ TEST(LineTrajectory, EdgeCasesOfTheSimulation) {
     } else {
       EXPECT_EQ(line.hit_collider(), scene->find(c.hit)->get_component<Collider2D>());
     }
-    EXPECT_EQ(warnings(*scene), 0u);
+    EXPECT_EQ(log_problems(*scene).size(), 0u);
   }
   {
     SCOPED_TRACE("the arc without layers ends beyond the wall, falling all the way");
     auto scene =
         load(ball(0, 0, -90, 250) + ",\n" + wall("wall", 3, 0, 1, 4) + ",\n" + trajectory("", "[]"),
              g10);
-    auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+    auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
     show_path(*scene, line);
     const auto& p = line.path_line()->positions();
     EXPECT_GT(p.back().x, 3.5f);
@@ -142,7 +146,7 @@ TEST(LineTrajectory, BouncesSeveralTimesAndNeverCrossesTheFloor) {
                         trajectory(R"(, "pointCount": 50, "point_distance": 0.5)"),
                     "[0, -9.81]");
   ASSERT_TRUE(scene);
-  auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+  auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
   show_path(*scene, line);
   const auto& p = line.path_line()->positions();
   ASSERT_EQ(p.size(), 49u);
@@ -166,7 +170,7 @@ TEST(LineTrajectory, AFallingStepLongerThanPointDistanceStillSeesTheFloor) {
       load(ball(0, 0, 0, 250) + ",\n" + wall("floor", 0, -3.1f, 40, 0.2f) + ",\n" + trajectory(),
            "[0, -9.81]");
   ASSERT_TRUE(scene);
-  auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+  auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
   show_path(*scene, line);
   const auto& p = line.path_line()->positions();
   ASSERT_EQ(p.size(), 14u);
@@ -178,13 +182,13 @@ TEST(LineTrajectory, AFallingStepLongerThanPointDistanceStillSeesTheFloor) {
     EXPECT_NEAR(v.x, 0, 1e-4f);
   }
   EXPECT_EQ(line.hit_collider(), scene->find("floor")->get_component<Collider2D>());
-  EXPECT_EQ(warnings(*scene), 0u);
+  EXPECT_EQ(log_problems(*scene).size(), 0u);
 }
 
 TEST(LineTrajectory, HidingKeepsTheVerticesAndShowingRecomputesAtTheNextStep) {
   auto scene = worked_example();
   ASSERT_TRUE(scene);
-  auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+  auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
   LineRenderer& r = *line.path_line();
   // Hidden from creation until shown.
   EXPECT_FALSE(r.enabled());
@@ -228,9 +232,9 @@ TEST(LineTrajectory, SetThrowObjectTakesOnlyLiveObjects) {
                          {"type": "_2D_Throw_Object", "throwForce": 100}]},)" +
                     R"({"name": "trajectory", "components": [{"type": "_2D_Line_Trajectory"}]})");
   ASSERT_TRUE(scene);
-  auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
-  auto& thrower = get<_2D_Throw_Object>(*scene, "ball");
-  auto& other = get<_2D_Throw_Object>(*scene, "other");
+  auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
+  auto& thrower = component_at<_2D_Throw_Object>(*scene, "ball");
+  auto& other = component_at<_2D_Throw_Object>(*scene, "other");
   scene->frame(0);
   // No throw object: Update_Values leaves the cached values alone.
   line.Update_Values();
@@ -258,7 +262,7 @@ TEST(LineTrajectory, SetThrowObjectTakesOnlyLiveObjects) {
   line.Show();
   for (int i = 0; i < 3; ++i) scene->frame(kStep);
   EXPECT_EQ(line.path_line()->vertex_count(), 14);
-  EXPECT_EQ(warnings(*scene), 0u);
+  EXPECT_EQ(log_problems(*scene).size(), 0u);
 }
 
 TEST(LineTrajectory, BadSettingsDrawNothingAndSaySoOnce) {
@@ -281,17 +285,17 @@ TEST(LineTrajectory, BadSettingsDrawNothingAndSaySoOnce) {
     SCOPED_TRACE(c.what);
     auto scene = worked_example(c.fields);
     ASSERT_TRUE(scene);
-    auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+    auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
     show_path(*scene, line);
     for (int i = 0; i < 5; ++i) scene->frame(kStep);
     EXPECT_EQ(line.path_line()->vertex_count(), c.vertices);
     EXPECT_EQ(scene->log().count(c.warning), 1u);
-    EXPECT_EQ(warnings(*scene), 1u);
+    EXPECT_EQ(log_problems(*scene).size(), 1u);
   }
   {
     SCOPED_TRACE("a count set beyond the limit is cut");
     auto scene = worked_example();
-    auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+    auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
     const FieldInfo* f = scene->registry().find("_2D_Line_Trajectory")->field("pointCount");
     ASSERT_TRUE(f->set(line, FieldValue(100000)));
     show_path(*scene, line);
@@ -316,7 +320,7 @@ TEST(LineTrajectory, BadSettingsDrawNothingAndSaySoOnce) {
                            {"type": "_2D_Line_Trajectory", "Throw_Object": "ball"},
                            {"type": "LineRenderer", "use_world_space": false}]})");
     ASSERT_TRUE(scene);
-    EXPECT_EQ(warnings(*scene), 1u);
+    EXPECT_EQ(log_problems(*scene).size(), 1u);
     EXPECT_TRUE(scene->log().contains(
         "trajectory: the LineRenderer of _2D_Line_Trajectory draws in local space; the path is "
         "made of world points, so set use_world_space"));
@@ -348,7 +352,7 @@ Fidelity measure(float speed, float angle_deg, float point_distance, int point_c
                              R"(, "point_distance": )" + std::to_string(point_distance);
   auto scene =
       load(ball(0, 0, angle_deg - 90, speed / kStep) + ",\n" + trajectory(fields), "[0, -9.81]");
-  auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+  auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
   show_path(*scene, line);
   std::vector<Vec2> path{{0, 0}};  // from the launch point, where the body starts
   for (const Vec3& p : line.path_line()->positions()) path.push_back(p.xy());
@@ -366,7 +370,7 @@ Fidelity measure(float speed, float angle_deg, float point_distance, int point_c
     if (travelled > f.path_length) break;
     f.max_deviation = std::max(f.max_deviation, distance_to_polyline(last, path));
   }
-  EXPECT_EQ(warnings(*scene), 0u);
+  EXPECT_EQ(log_problems(*scene).size(), 0u);
   return f;
 }
 

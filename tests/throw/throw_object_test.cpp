@@ -1,6 +1,7 @@
 // _2D_Throw_Object in real scenes over Box2D: the launch velocity that a throw gives, GetForce
 // and the direction following the object's rotation, Reset and Save_Pos, and bodies without a
 // usable mass or without a rigid body at all.
+#include "test_support.h"
 #include "throw_scene.h"
 
 #include "platform/physics/rigid_body_2d.h"
@@ -9,6 +10,9 @@
 
 namespace p2d::throwing::test {
 namespace {
+
+using testing::component_at;
+using testing::log_problems;
 
 constexpr float kG = 9.81f;
 
@@ -29,7 +33,7 @@ TEST(ThrowObject, ThrowLaunchesAlongTheUpAxisAtForceOverMassTimesTheStep) {
     auto scene = load(ball(0, 0, c.rotation, c.force, R"(, "mass": )" + std::to_string(c.mass)),
                       "[0, -9.81]");
     ASSERT_TRUE(scene);
-    auto& thrower = get<_2D_Throw_Object>(*scene, "ball");
+    auto& thrower = component_at<_2D_Throw_Object>(*scene, "ball");
     scene->frame(0);  // start
     EXPECT_NEAR(thrower.GetForce(), c.force / c.mass, 1e-3f);
     const Vec2 dir = thrower.GetDircetion();
@@ -49,14 +53,14 @@ TEST(ThrowObject, ThrowLaunchesAlongTheUpAxisAtForceOverMassTimesTheStep) {
     scene->frame(kStep);
     EXPECT_NEAR(body->velocity().x, expected.x, 1e-4f);
     EXPECT_NEAR(body->velocity().y, expected.y - kG * kStep, 1e-4f);
-    EXPECT_EQ(warnings(*scene), 0u);
+    EXPECT_EQ(log_problems(*scene).size(), 0u);
   }
 }
 
 TEST(ThrowObject, ResetPutsTheBodyBackMotionlessButLeavesItDynamic) {
   auto scene = load(ball(1, 2, 30, 400), "[0, -9.81]");
   ASSERT_TRUE(scene);
-  auto& thrower = get<_2D_Throw_Object>(*scene, "ball");
+  auto& thrower = component_at<_2D_Throw_Object>(*scene, "ball");
   Transform& t = thrower.transform();
   scene->frame(0);
   EXPECT_EQ(thrower.saved_position(), (Vec3{1, 2, 0}));
@@ -98,7 +102,7 @@ TEST(ThrowObject, ResetPutsTheBodyBackMotionlessButLeavesItDynamic) {
   scene->frame(kStep);
   EXPECT_NEAR(body.velocity().x, 0, 1e-6f);
   EXPECT_NEAR(body.velocity().y, -9.81f * kStep, 1e-4f);  // gravity alone
-  EXPECT_EQ(warnings(*scene), 0u);
+  EXPECT_EQ(log_problems(*scene).size(), 0u);
 }
 
 TEST(ThrowObject, MassZeroAndAMissingBodyGiveFiniteValues) {
@@ -107,8 +111,8 @@ TEST(ThrowObject, MassZeroAndAMissingBodyGiveFiniteValues) {
   {
     auto scene = load(ball(0, 0, -90, 0.01f, R"(, "mass": 0)") + ",\n" + trajectory());
     ASSERT_TRUE(scene);
-    auto& thrower = get<_2D_Throw_Object>(*scene, "ball");
-    auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+    auto& thrower = component_at<_2D_Throw_Object>(*scene, "ball");
+    auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
     scene->frame(0);
     EXPECT_NEAR(thrower.GetForce(), 0.01f / 1e-4f, 1e-2f);
     line.Update_Values();
@@ -124,8 +128,8 @@ TEST(ThrowObject, MassZeroAndAMissingBodyGiveFiniteValues) {
   {
     auto scene = load(ball(2, 1, 0, 300) + ",\n" + trajectory());
     ASSERT_TRUE(scene);
-    auto& thrower = get<_2D_Throw_Object>(*scene, "ball");
-    auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+    auto& thrower = component_at<_2D_Throw_Object>(*scene, "ball");
+    auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
     scene->frame(0);
     scene->destroy(*thrower.rigid_body());
     EXPECT_EQ(thrower.GetForce(), 0.0f);
@@ -143,7 +147,7 @@ TEST(ThrowObject, MassZeroAndAMissingBodyGiveFiniteValues) {
                   "ball: _2D_Throw_Object has no RigidBody2D on its object; it cannot be thrown "
                   "(GetForce gives 0, Reset moves the object only)"),
               1u);
-    EXPECT_EQ(warnings(*scene), 1u);
+    EXPECT_EQ(log_problems(*scene).size(), 1u);
   }
   {
     // An infinite force cannot reach Box2D: the throw only releases the body.
@@ -152,8 +156,8 @@ TEST(ThrowObject, MassZeroAndAMissingBodyGiveFiniteValues) {
                            {"type": "RigidBody2D", "body_type": "Kinematic"}]},)" +
                       trajectory());
     ASSERT_TRUE(scene);
-    auto& thrower = get<_2D_Throw_Object>(*scene, "ball");
-    auto& line = get<_2D_Line_Trajectory>(*scene, "trajectory");
+    auto& thrower = component_at<_2D_Throw_Object>(*scene, "ball");
+    auto& line = component_at<_2D_Line_Trajectory>(*scene, "trajectory");
     scene->frame(0);
     EXPECT_EQ(thrower.GetForce(), 0.0f);
     line.Update_Values();

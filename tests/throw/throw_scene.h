@@ -65,21 +65,4 @@ inline std::string controller(const std::string& fields = R"(, "trajectory": "tr
          "}]}";
 }
 
-template <class T>
-T& get(Scene& scene, const char* object) {
-  SceneObject* o = scene.find(object);
-  EXPECT_NE(o, nullptr) << object;
-  T* c = o->get_component<T>();
-  EXPECT_NE(c, nullptr) << object;
-  return *c;
-}
-
-inline std::size_t warnings(Scene& scene) {
-  std::size_t n = 0;
-  for (const LogEntry& e : scene.log().entries()) {
-    if (e.level != LogLevel::Info) ++n;
-  }
-  return n;
-}
-
 }  // namespace p2d::throwing::test

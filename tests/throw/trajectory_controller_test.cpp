@@ -1,6 +1,7 @@
 // Trajectory_Controller driven frame by frame with scripted pointer and keys: aiming at the
 // pointer, the pointer over the ball, Space (once, twice, with R) and missing references. The demo
 // scene is checked with the others in tests/app/demo_scenes_test.cpp.
+#include "test_support.h"
 #include "throw_scene.h"
 
 #include "platform/physics/rigid_body_2d.h"
@@ -8,6 +9,9 @@
 
 namespace p2d::throwing::test {
 namespace {
+
+using testing::component_at;
+using testing::log_problems;
 
 // World point to the test screen's pixels (10 per unit, origin at pixel (100, 50)).
 Vec2 px(Vec2 world) { return {100 + 10 * world.x, 50 + 10 * world.y}; }
@@ -25,9 +29,11 @@ struct Played {
     input.key_down(k);
     input.key_up(k);
   }
-  _2D_Throw_Object& ball() { return get<_2D_Throw_Object>(*scene, "ball"); }
-  _2D_Line_Trajectory& line() { return get<_2D_Line_Trajectory>(*scene, "trajectory"); }
-  Trajectory_Controller& controller() { return get<Trajectory_Controller>(*scene, "controller"); }
+  _2D_Throw_Object& ball() { return component_at<_2D_Throw_Object>(*scene, "ball"); }
+  _2D_Line_Trajectory& line() { return component_at<_2D_Line_Trajectory>(*scene, "trajectory"); }
+  Trajectory_Controller& controller() {
+    return component_at<Trajectory_Controller>(*scene, "controller");
+  }
   Vec2 up() { return ball().transform().up().xy(); }
 };
 
@@ -74,7 +80,7 @@ TEST(TrajectoryController, AimsTheBallAndThePreviewAtThePointer) {
   for (int i = 0; i < 3; ++i) p.frame();
   expect_dir(p.up(), cases[4].up);
   for (const Vec3& v : p.line().path_line()->positions()) EXPECT_TRUE(is_finite(v));
-  EXPECT_EQ(warnings(*p.scene), 0u);
+  EXPECT_EQ(log_problems(*p.scene).size(), 0u);
 }
 
 TEST(TrajectoryController, PointerOverTheBallFromTheStartKeepsTheAuthoredRotation) {
@@ -83,7 +89,7 @@ TEST(TrajectoryController, PointerOverTheBallFromTheStartKeepsTheAuthoredRotatio
   p.point_at({0, 0});
   for (int i = 0; i < 3; ++i) p.frame();
   EXPECT_NEAR(p.ball().transform().euler_degrees().z, 30, 1e-3f);
-  EXPECT_EQ(warnings(*p.scene), 0u);
+  EXPECT_EQ(log_problems(*p.scene).size(), 0u);
 }
 
 TEST(TrajectoryController, AimsThroughAPerspectiveCameraAtTheBallsPlane) {
@@ -131,7 +137,7 @@ TEST(TrajectoryController, SpaceThrowsWithThisFramesAimAndHidesThePath) {
   expect_dir(body.velocity(), dir * 10);
   EXPECT_FALSE(p.line().path_line()->enabled());
   EXPECT_FALSE(p.scene->reload_requested());
-  EXPECT_EQ(warnings(*p.scene), 0u);
+  EXPECT_EQ(log_problems(*p.scene).size(), 0u);
 }
 
 TEST(TrajectoryController, RReloadsTheSceneAlsoInTheFrameOfAThrow) {
@@ -195,7 +201,7 @@ TEST(TrajectoryController, MissingReferencesAreToldOnceAndTheRestStillWorks) {
     EXPECT_FALSE(p.controller().aiming());
     EXPECT_FALSE(p.line().path_line()->enabled());
     for (const std::string& text : c.told) EXPECT_EQ(p.scene->log().count(text), 1u) << text;
-    EXPECT_EQ(warnings(*p.scene), c.told.size());
+    EXPECT_EQ(log_problems(*p.scene).size(), c.told.size());
   }
   {
     SCOPED_TRACE("the ball destroyed while aiming");
@@ -207,7 +213,7 @@ TEST(TrajectoryController, MissingReferencesAreToldOnceAndTheRestStillWorks) {
     p.key(Key::Space);
     for (int i = 0; i < 5; ++i) p.frame();
     EXPECT_EQ(p.scene->log().count(no_ball), 1u);
-    EXPECT_EQ(warnings(*p.scene), 1u);
+    EXPECT_EQ(log_problems(*p.scene).size(), 1u);
   }
   {
     SCOPED_TRACE("no camera to aim with");
@@ -223,7 +229,7 @@ TEST(TrajectoryController, MissingReferencesAreToldOnceAndTheRestStillWorks) {
     EXPECT_EQ(p.ball().rigid_body()->body_type(), BodyType::Dynamic);
     EXPECT_EQ(p.scene->log().count("controller: Trajectory_Controller needs a camera to aim with"),
               1u);
-    EXPECT_EQ(warnings(*p.scene), 1u);
+    EXPECT_EQ(log_problems(*p.scene).size(), 1u);
   }
 }
 

@@ -8,6 +8,8 @@
 // tools/float_math_check.cpp (docs/engine.md, "Float maths").
 #include "platform/core/float_math.h"
 
+#include "test_support.h"
+
 #include "platform/core/float_math_detail.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +25,9 @@ namespace {
 
 using u32 = std::uint32_t;
 namespace detail = float_math_detail;
+using testing::bits;
 
 float f(u32 bits) { return std::bit_cast<float>(bits); }
-u32 bits(float x) { return std::bit_cast<u32>(x); }
 
 struct Case {
   u32 x, want;

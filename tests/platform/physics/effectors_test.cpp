@@ -24,6 +24,7 @@
 namespace p2d {
 namespace {
 
+using testing::ball_json;
 using testing::run_frames;
 
 // A scene of the engine's types from its objects, written as scene-file JSON.
@@ -33,12 +34,6 @@ std::unique_ptr<Scene> scene_of(const std::string& objects, const std::string& s
   SceneLoad l = load_scene_text(text, "effectors.json", ".", engine_registry());
   for (const auto& e : l.errors) ADD_FAILURE() << e.to_string();
   return std::move(l.scene);
-}
-
-std::string ball(const std::string& name, Vec2 at, int layer = 0) {
-  return R"({"name": ")" + name + R"(", "layer": )" + std::to_string(layer) + R"(, "position": [)" +
-         std::to_string(at.x) + ", " + std::to_string(at.y) +
-         R"(], "components": [{"type": "RigidBody2D"}, {"type": "CircleCollider2D", "radius": 0.25}]})";
 }
 
 Vec3 at(Scene& s, const char* name) { return s.find(name)->transform().position(); }
@@ -56,12 +51,12 @@ TEST(ForceZone, PushesTheBodiesInsideItsCollidersThatAreUsedByEffectors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto s =
-        scene_of(R"({"name": "zone", "position": [0, 0], "components": [
+    auto s = scene_of(R"({"name": "zone", "position": [0, 0], "components": [
         {"type": "BoxCollider2D", "size": [2, 2], "is_trigger": true, "used_by_effector": )" +
-                 std::string(c.used_by_effector ? "true" : "false") + R"(},
+                      std::string(c.used_by_effector ? "true" : "false") + R"(},
         {"type": "ForceZone2D", "force_magnitude": 20, "body_layers": )" +
-                 c.body_layers + "}]}, " + ball("inside", {0, 0}) + ", " + ball("outside", {5, 0}));
+                      c.body_layers + "}]}, " + ball_json("inside", {0, 0}) + ", " +
+                      ball_json("outside", {5, 0}));
     run_frames(*s, 25);
     EXPECT_EQ(at(*s, "inside").y > 0.5f, c.rises) << at(*s, "inside").y;
     EXPECT_LT(at(*s, "outside").y, -0.5f);  // falls: no zone there
@@ -72,7 +67,7 @@ TEST(ForceZone, PushesTheBodiesInsideItsCollidersThatAreUsedByEffectors) {
   auto s = scene_of(R"({"name": "zone", "position": [1, 1], "components": [
       {"type": "CircleCollider2D", "radius": 3, "is_trigger": true, "used_by_effector": true},
       {"type": "ForceZone2D", "force_mode": "AwayFromCenter", "force_magnitude": 4, "drag": 1}]}, )" +
-                        ball("right", {2, 1}) + ", " + ball("below", {1, 0}),
+                        ball_json("right", {2, 1}) + ", " + ball_json("below", {1, 0}),
                     R"({"gravity": [0, 0]})");
   run_frames(*s, 10);
   EXPECT_GT(at(*s, "right").x, 2.05f);
@@ -125,7 +120,7 @@ TEST(OneWayPlatform, HoldsBodiesFromAboveAndLetsThroughThoseFromBelow) {
   auto s = scene_of(R"({"name": "platform", "components": [
       {"type": "BoxCollider2D", "size": [4, 0.2], "used_by_effector": true},
       {"type": "OneWayPlatform2D"}]}, )" +
-                    ball("from below", {-1, -2}) + ", " + ball("from above", {1, 2}));
+                    ball_json("from below", {-1, -2}) + ", " + ball_json("from above", {1, 2}));
   auto* up = s->find("from below")->get_component<RigidBody2D>();
   auto* seen = s->find("from below")->add_component<Contacts>();
   up->set_velocity({0, 9});  // rises about 4 units: through the platform, then falls back on it
@@ -139,7 +134,7 @@ TEST(OneWayPlatform, HoldsBodiesFromAboveAndLetsThroughThoseFromBelow) {
   auto flipped = scene_of(R"({"name": "platform", "rotation": 180, "components": [
       {"type": "BoxCollider2D", "size": [4, 0.2], "used_by_effector": true},
       {"type": "OneWayPlatform2D"}]}, )" +
-                          ball("from above", {1, 2}));
+                          ball_json("from above", {1, 2}));
   run_frames(*flipped, 100);
   EXPECT_LT(at(*flipped, "from above").y, -1);
 }
@@ -149,7 +144,7 @@ TEST(ContactHooks, RaiseTheirHooksWithTheOtherColliderOrTheCollision) {
       {"type": "ContactHooks2D"}]},
       {"name": "gate", "position": [0, 2], "components": [
       {"type": "BoxCollider2D", "size": [10, 0.2], "is_trigger": true}, {"type": "ContactHooks2D"}]}, )" +
-                    ball("ball", {0, 3}));
+                    ball_json("ball", {0, 3}));
   std::vector<std::string> log;
   auto* floor = s->find("floor")->get_component<ContactHooks2D>();
   auto* gate = s->find("gate")->get_component<ContactHooks2D>();

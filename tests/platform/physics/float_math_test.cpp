@@ -7,6 +7,8 @@
 // optimised build's release_checks and the clang build's checks.
 #include "platform/core/float_math.h"
 
+#include "test_support.h"
+
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@
 namespace p2d {
 namespace {
 
-std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+using testing::bits;
 
 // glibc's sin of the first and cos of the second are not correctly rounded; at the third and the
 // fourth (a body that has spun for a while) glibc's FMA and SSE2 variants of cosf disagree; the
