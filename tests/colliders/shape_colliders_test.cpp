@@ -23,7 +23,6 @@ namespace {
 using test::kD;
 using test::on;
 using test::one;
-using test::scene_of;
 using testing::log_problems;
 using testing::run_frames;
 

@@ -17,11 +17,10 @@ namespace {
 using testing::Defaults;
 using testing::defaults_seen;
 using testing::DefaultsSeen;
+using testing::kFrame;
 using testing::load_text;
 using testing::scene_text;
 using testing::state_test_registry;
-
-constexpr float kDt = 1.0f / 60;
 
 TEST(StateMachineWorked, EditorResetGivesTheInputsAndConstructionTheWorkingState) {
   defaults_seen().clear();
@@ -32,7 +31,7 @@ TEST(StateMachineWorked, EditorResetGivesTheInputsAndConstructionTheWorkingState
         {"type": "Defaults"}, {"type": "Defaults", "speed": null}, {"type": "Defaults", "speed": 2}]},
         {"name": "t"}], "global_transitions": {"t": "t"}}]})"));
   ASSERT_TRUE(scene);
-  scene->frame(kDt);
+  scene->frame(kFrame);
   StateMachine* m = scene->find_components<StateMachine>().front();
   // Added in code as the editor adds it: the reset's inputs, the construction's working state.
   State* t = m->find_state("t");

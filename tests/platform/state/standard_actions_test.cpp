@@ -14,10 +14,9 @@
 namespace p2d {
 namespace {
 
+using testing::kFrame;
 using testing::machine_named;
 using testing::state_test_registry;
-
-constexpr float kDt = 1.0f / 60;
 
 TEST(StateMachine, FormatTextWritesValuesIntoAPattern) {
   SceneLoad l = load_scene_text(R"({"format": "puzzle2d-scene", "version": 1, "objects": [
@@ -34,12 +33,12 @@ TEST(StateMachine, FormatTextWritesValuesIntoAPattern) {
   ASSERT_TRUE(l.scene) << (l.errors.empty() ? "" : l.errors[0].to_string());
   Scene& scene = *l.scene;
   StateMachine* m = machine_named(scene, "texts");
-  scene.frame(kDt);
+  scene.frame(kFrame);
   // A placeholder without a value and other braces stay as written.
   EXPECT_EQ(*m->variable("out")->value.get_if<std::string>(),
             "3 of 0.5, true text (1, 2.5) crate High; {7} {x} {");
   m->set_value("n", Value(12));
-  scene.frame(kDt);
+  scene.frame(kFrame);
   EXPECT_EQ(m->variable("out")->value.get_if<std::string>()->substr(0, 6), "12 of ");
 }
 

@@ -30,6 +30,7 @@ namespace {
 
 using testing::count_of;
 using testing::fixture;
+using testing::kFrame;
 using testing::load_fixture;
 using testing::load_text;
 using testing::log_lines;
@@ -40,8 +41,6 @@ using testing::probe_calls;
 using testing::scene_text;
 using testing::state_test_registry;
 using Calls = std::vector<std::string>;
-
-constexpr float kDt = 1.0f / 60;  // less than one fixed step of 0.02 s: frame 0 has none
 
 // [SECTION] Passes
 
@@ -65,16 +64,16 @@ TEST(StateMachine, PassesComeInOrderAndOnlyAsRequested) {
         // step (c): the late pass reaches a, which finishes in it; with b finished on entry,
         // FINISHED takes "busy" to "two" at once. "quiet" asked for nothing and gets neither
         // pass.
-        {{kDt},
+        {{kFrame},
          {"q:preprocess", "q:enter", "a:preprocess", "b:preprocess", "c:preprocess", "a:enter",
           "b:enter", "q:frame", "a:frame", "a:late", "c:enter"}},
         // Frame 1: one fixed step, then the frame and the late pass; c finishes on its third
         // pass and FINISHED enters "one" again, whose actions start afresh (b finishes on entry
         // again).
-        {{kDt}, {"c:fixed", "q:frame", "c:frame", "c:late", "a:enter", "b:enter"}},
+        {{kFrame}, {"c:fixed", "q:frame", "c:frame", "c:late", "a:enter", "b:enter"}},
         // Frame 2: the fixed step goes to "one" too; a finishes in the frame pass; the late pass
         // goes to "two", entered in that frame pass.
-        {{kDt}, {"a:fixed", "q:frame", "a:frame", "c:enter", "c:late"}}},
+        {{kFrame}, {"a:fixed", "q:frame", "a:frame", "c:enter", "c:late"}}},
        [](Scene& scene) {
          const StateMachine* busy = machine_named(scene, "busy");
          EXPECT_EQ(busy->transition_count(), 3);
@@ -100,9 +99,9 @@ TEST(StateMachine, PassesComeInOrderAndOnlyAsRequested) {
         {"name": "a", "actions": [{"type": "Probe", "label": "a1"}, {"type": "Probe", "label": "a2"}]},
         {"name": "b", "actions": [{"type": "Probe", "label": "b1", "late": true}]}]}]})"));
        },
-       {{{kDt},
+       {{{kFrame},
          {"a1:preprocess", "a2:preprocess", "b1:preprocess", "b1:enter", "b1:frame", "b1:late"}},
-        {{0.06f, kDt}, {"b1:frame", "b1:late", "b1:frame", "b1:late"}}},
+        {{0.06f, kFrame}, {"b1:frame", "b1:late", "b1:frame", "b1:late"}}},
        nullptr},
   };
   for (const auto& c : cases) {
@@ -151,7 +150,7 @@ TEST(StateMachineWorked, FinishedFollowsTheLastActionToFinishThroughOwnOrGlobalT
   for (std::size_t i = 0; i < std::size(frames); ++i) {
     SCOPED_TRACE(i);
     probe_calls().clear();
-    scene->frame(kDt);
+    scene->frame(kFrame);
     EXPECT_EQ(probe_calls(), frames[i].calls);
     EXPECT_EQ(m->current_state_name(), frames[i].state);
   }
@@ -164,7 +163,7 @@ TEST(StateMachineWorked, FinishedFollowsTheLastActionToFinishThroughOwnOrGlobalT
   // Entered again, s starts afresh: x finishes on its entry again and gets no frame pass.
   probe_calls().clear();
   m->send_event("again");
-  scene->frame(kDt);
+  scene->frame(kFrame);
   EXPECT_EQ(probe_calls(), (Calls{"x:enter", "y:enter", "y:frame"}));
 }
 
@@ -185,7 +184,7 @@ TEST(StateMachine, LeavingAStateRunsTheExitPassOfEachOfItsActions) {
   ASSERT_TRUE(l.scene) << (l.errors.empty() ? "" : l.errors[0].to_string());
   Scene& scene = *l.scene;
   StateMachine* m = machine_named(scene, "exits");
-  scene.frame(kDt);
+  scene.frame(kFrame);
   probe_calls().clear();
   // Every action of the state left, the finished x too, before the next state's entry; y's event
   // from its exit is dropped.
@@ -194,7 +193,7 @@ TEST(StateMachine, LeavingAStateRunsTheExitPassOfEachOfItsActions) {
   EXPECT_GT(machine_log_count(*m, "event 'other' dropped: already leaving 's1' for 's2'"), 0);
   // A transition into the same state leaves it too.
   probe_calls().clear();
-  scene.frame(kDt);
+  scene.frame(kFrame);
   EXPECT_EQ(probe_calls(), (Calls{"z:frame", "z:exit", "z:enter"}));
   EXPECT_EQ(m->current_state_name(), "s2");
 }
@@ -214,7 +213,7 @@ TEST(StateMachine, EventsMidPassGlobalTransitionsAndHooks) {
       // re-enters it (its own transition to itself).
       {"entry pass (events.json)",
        [] { return load_fixture("events.json"); },
-       kDt,
+       kFrame,
        {"x:preprocess", "y:preprocess", "z:preprocess", "x:enter", "z:enter", "z:frame", "z:enter"},
        [](Scene& scene) {
          StateMachine* m = machine_named(scene, "flow");
@@ -250,7 +249,7 @@ TEST(StateMachine, EventsMidPassGlobalTransitionsAndHooks) {
             "transitions": {"go": "b"}},
            {"name": "b", "actions": [{"type": "Probe", "label": "q", "late": true}]}]}]})"));
        },
-       kDt,
+       kFrame,
        {"p1:preprocess", "p2:preprocess", "p3:preprocess", "q:preprocess", "p1:enter", "p2:enter",
         "p3:enter", "p1:frame", "p2:frame", "q:enter", "q:late"},
        nullptr},
@@ -308,7 +307,7 @@ TEST(StateMachine, TransitionLoopsAreCutWithOneWarning) {
        [](Scene& scene) {
          // No state is entered by itself in the next frames, and no second warning comes.
          probe_calls().clear();
-         for (int i = 0; i < 3; ++i) scene.frame(kDt);
+         for (int i = 0; i < 3; ++i) scene.frame(kFrame);
          EXPECT_EQ(probe_calls(), (Calls{"q:frame", "q:frame", "q:frame"}));
          EXPECT_EQ(scene.log().entries().size(), 2u);
        }},
@@ -361,7 +360,7 @@ TEST(StateMachine, TransitionLoopsAreCutWithOneWarning) {
     probe_calls().clear();
     auto scene = c.load();
     ASSERT_TRUE(scene);
-    scene->frame(kDt);
+    scene->frame(kFrame);
     long entries = 0;
     for (const auto& [call, count] : c.entries) {
       EXPECT_EQ(count_of(call), count) << call;
@@ -399,19 +398,19 @@ TEST(StateMachineWorked, HooksDriveAMachineBeforeItsStartAndAnInactiveMachineIgn
   EXPECT_EQ(m->log_written(), written);
   // The scene's start of the machine does not start it again.
   probe_calls().clear();
-  scene->frame(kDt);
+  scene->frame(kFrame);
   EXPECT_EQ(probe_calls(), (Calls{"b1:frame"}));
   // Switched off: no passes, and events are ignored; switched on again it goes on in its state,
   // without a new entry.
   probe_calls().clear();
   scene->find("level")->set_active(false);
-  scene->frame(kDt);
+  scene->frame(kFrame);
   go->click();  // a hook skips a listener on an inactive object
   m->send_event("go");
   EXPECT_EQ(m->current_state_name(), "b");
   EXPECT_EQ(machine_log_count(*m, "event 'go' ignored: the machine is not active"), 1);
   scene->find("level")->set_active(true);
-  scene->frame(kDt);
+  scene->frame(kFrame);
   EXPECT_EQ(probe_calls(), (Calls{"b1:frame"}));
   EXPECT_EQ(m->transition_count(), 1);
 }
@@ -433,7 +432,7 @@ TEST(StateMachineWorked, MachinesOnOneObjectKeepTheirOwnVariablesStatesAndEvents
   ASSERT_TRUE(scene);
   StateMachine* left = machine_named(*scene, "left");
   StateMachine* right = machine_named(*scene, "right");
-  scene->frame(kDt);
+  scene->frame(kFrame);
   EXPECT_EQ(*left->variable("v")->value.get_if<float>(), 1.0f);
   EXPECT_EQ(*right->variable("v")->value.get_if<float>(), 2.0f);
   left->send_event("go");
@@ -454,7 +453,7 @@ TEST(StateMachine, ActionsCannotEditTheMachineOrOutliveItsObject) {
   SceneLoad r = load_scene_text(text, "inline.json", "", state_test_registry());
   ASSERT_TRUE(r.scene);
   probe_calls().clear();
-  r.scene->frame(kDt);
+  r.scene->frame(kFrame);
   EXPECT_TRUE(
       r.scene->log().contains("level: cannot add a state while the machine runs its actions"));
   StateMachine* m = r.scene->find_components<StateMachine>().front();
@@ -463,7 +462,7 @@ TEST(StateMachine, ActionsCannotEditTheMachineOrOutliveItsObject) {
   m->send_event("end");
   EXPECT_EQ(probe_calls().back(), "ender:enter");
   EXPECT_EQ(r.scene->find("level"), nullptr);
-  r.scene->frame(kDt);
+  r.scene->frame(kFrame);
 }
 
 // [SECTION] Editor checks

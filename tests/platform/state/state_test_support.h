@@ -229,6 +229,9 @@ inline const Registry& state_test_registry() {
 
 // [SECTION] Loading
 
+// The frame of the state tests: less than one fixed step of 0.02 s, so that frame 0 has none.
+constexpr float kFrame = 1.0f / 60;
+
 // A file of fixtures/ beside this header.
 inline std::string fixture(const std::string& name) {
   return std::string(P2D_STATE_FIXTURES) + "/" + name;

@@ -23,13 +23,12 @@ namespace p2d {
 namespace {
 
 using testing::Echo;
+using testing::kFrame;
 using testing::load_fixture;
 using testing::load_text;
 using testing::machine_log_count;
 using testing::machine_named;
 using testing::scene_text;
-
-constexpr float kDt = 1.0f / 60;  // less than one fixed step of 0.02 s: frame 0 has none
 
 template <class T>
 std::function<bool(const Value&, Scene&)> holds(T want) {
@@ -174,7 +173,7 @@ TEST(StateMachine, InputsAreNoneLiteralsOrVariablesAndDeadObjectsReadAsNone) {
     for (const Row& r : rows) {
       EXPECT_TRUE(r.is_default(value(std::string(r.kind) + "_literal"), *scene)) << r.kind;
     }
-    scene->frame(kDt);
+    scene->frame(kFrame);
     for (const Row& r : rows) {
       SCOPED_TRACE(r.kind);
       const std::string k = r.kind;
@@ -200,7 +199,7 @@ TEST(StateMachine, InputsAreNoneLiteralsOrVariablesAndDeadObjectsReadAsNone) {
     auto scene = load_fixture("inputs.json");
     ASSERT_TRUE(scene);
     StateMachine* m = machine_named(*scene, "inputs");
-    scene->frame(kDt);
+    scene->frame(kFrame);
     const auto value = [&](const char* name) -> const Value& { return m->variable(name)->value; };
     EXPECT_EQ(*value("out").get_if<float>(), 2.5f);     // from a variable
     EXPECT_EQ(*value("lit").get_if<float>(), 7.0f);     // from a literal
@@ -227,7 +226,7 @@ TEST(StateMachine, InputsAreNoneLiteralsOrVariablesAndDeadObjectsReadAsNone) {
 
     // A destroyed object reads as none: the action that targets it logs and goes on.
     scene->destroy(*scene->find("box"));
-    scene->frame(kDt);
+    scene->frame(kFrame);
     EXPECT_EQ(value("target").scene_object(), nullptr);
     EXPECT_GT(machine_log_count(*m, "SetText: gameObject is none (missing or destroyed)"), 0);
     EXPECT_EQ(m->current_state_name(), "watch");
@@ -245,7 +244,7 @@ TEST(StateMachineWorked, VariablesSetAnewAreBoundBeforeTheNextPass) {
       "global_transitions": {"again": "s"}}]})"));
   ASSERT_TRUE(scene);
   StateMachine* m = scene->find_components<StateMachine>().front();
-  scene->frame(kDt);
+  scene->frame(kFrame);
   EXPECT_EQ(*m->variable("b")->value.get_if<float>(), 2.0f);
   EXPECT_EQ(*m->variable("d")->value.get_if<Vec3>(), (Vec3{1, 2, 3}));
   // New variables, as an editor or a tool sets the field: a is 5 now, c is gone. The inputs
@@ -255,7 +254,7 @@ TEST(StateMachineWorked, VariablesSetAnewAreBoundBeforeTheNextPass) {
                      {"b", FieldType{FieldKind::Float}, FieldValue(0.0f)},
                      {"d", FieldType{FieldKind::Vec3}, FieldValue(Vec3{})}};
   ASSERT_TRUE(m->set_variables_value(FieldValue(std::shared_ptr<const StructuredValue>(vars))));
-  scene->frame(kDt);
+  scene->frame(kFrame);
   EXPECT_EQ(*m->variable("b")->value.get_if<float>(), 5.0f);
   // Entered again: the input that named c reads as none, of no kind, and d keeps its value.
   m->send_event("again");
