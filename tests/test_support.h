@@ -1,7 +1,7 @@
 // Helpers that tests of every area share: vectors compared within a tolerance, frames and
-// physics steps run in a row, the lines of a scene's log, files and scratch folders, and a
-// command run through the shell. An area's own fixtures live beside its tests (drag_scene.h,
-// colliders_scene.h, state_test_support.h ...).
+// physics steps run in a row, a ball of scene-file JSON, components found by path, the lines of
+// a scene's log, files and scratch folders, and commands run through the shell. An area's own
+// fixtures live beside its tests (drag_scene.h, colliders_scene.h, state_test_support.h ...).
 //
 // [SECTION] Index
 //   Numbers   - the scenes' fixed step, NaN, a float's bits, expect_near for Vec2, Vec3 and
