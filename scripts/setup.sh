@@ -8,7 +8,8 @@ packages=(
   libbox2d-dev nlohmann-json3-dev libcli11-dev
   libcairo2-dev libgif-dev libsdl2-dev
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth python3-jsonschema
+  xvfb xauth xdotool python3-jsonschema
+  libimgui-dev libstb-dev
   clang libclang-rt-14-dev
 )
 
