@@ -99,6 +99,9 @@ class FrameLoop {
   // Runs one frame of dt seconds (see the section above).
   void advance(float dt);
 
+  // What the run has counted so far (OutcomeWatcher::so_far): a page shows it while it plays.
+  Outcome outcome_so_far() const;
+
   // What the frame shows, for an image of image_w x image_h pixels: runs the scene's gizmo pass
   // first when the options ask for gizmos. The plan stays valid until the next call or frame.
   const FramePlan& plan(int image_w, int image_h, const PlanOptions& options);

@@ -17,7 +17,7 @@
 
 namespace p2d {
 
-struct ActionTypeInfo;
+class ActionTypeInfo;
 
 // The variables that a machine's inputs may name, by name and kind, while its states are read.
 struct VariableScope {
