@@ -12,13 +12,18 @@ const TYPES = {
   '.wasm': 'application/wasm', '.json': 'application/json', '.png': 'image/png',
 };
 
-// Serves `root` read-only; nothing outside it (the resolved path must stay inside).
-export async function serve(root) {
-  const base = path.resolve(root);
+// Serves `root` read-only, and each folder of `mounts` ({ 'fixtures': DIR }) under its name;
+// nothing outside them (a resolved path must stay inside its folder).
+export async function serve(root, mounts = {}) {
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://127.0.0.1');
-      let file = path.resolve(base, '.' + decodeURIComponent(url.pathname));
+      const rel = decodeURIComponent(url.pathname).replace(/^\/+/, '');
+      const top = rel.split('/')[0];
+      const mounted = Object.hasOwn(mounts, top);
+      const base = path.resolve(mounted ? mounts[top] : root);
+      const inner = mounted ? rel.slice(top.length) : rel;
+      let file = path.resolve(base, '.' + path.sep + inner);
       if (file !== base && !file.startsWith(base + path.sep)) throw new Error('outside');
       if ((await stat(file)).isDirectory()) file = path.join(file, 'index.html');
       const body = await readFile(file);
