@@ -6,9 +6,13 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 # A throw is an abort by default under emscripten; the loaders and the player report bad input
-# through exceptions they catch.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# through exceptions they catch. WebAssembly's own exceptions rather than emscripten's older
+# ones in JavaScript (-fexceptions), which send every call that may throw through JavaScript and
+# made the frames of the busiest demo scenes three times slower than native (under two times
+# with these; docs/benchmarks.md). Browsers have them since 2021 to 2022 (Chrome 95, Firefox 100,
+# Safari 15.2), node since 17.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 set(PUZZLE2D_BOX2D_SOURCE "${PROJECT_SOURCE_DIR}/build/deps/box2d" CACHE PATH
     "Box2D 2.4.1's Debian source (apt-get source box2d; scripts/setup.sh puts it here)")
@@ -48,3 +52,10 @@ foreach(dir nlohmann CLI)
 endforeach()
 set_target_properties(nlohmann_json::nlohmann_json CLI11::CLI11 PROPERTIES
                       INTERFACE_INCLUDE_DIRECTORIES "${p2d_host_headers}")
+
+# The programs' settings: memory that grows with the scene and a stack for the loaders' nesting
+# limits; programs for node also keep their exit status and use the host's files.
+set(p2d_web_link_options -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8MB)
+set(p2d_node_link_options ${p2d_web_link_options} -sENVIRONMENT=node -sNODERAWFS=1
+    -sEXIT_RUNTIME=1)
+find_program(P2D_NODE NAMES node nodejs REQUIRED)

@@ -636,7 +636,8 @@
       on(window, 'keydown', (e) => {
         const name = keyName(e);
         if (!name || e.ctrlKey || e.metaKey || e.altKey) return;
-        e.preventDefault();
+        // The browser keeps its function keys, Tab and Escape; the scene sees them too.
+        if (!/^(F[0-9]+|Tab|Escape)$/.test(name)) e.preventDefault();
         if (!e.repeat && !this.paused) api.key(1, name);
       });
       on(window, 'keyup', (e) => {
