@@ -41,7 +41,8 @@
       planSize: f('p2d_plan_size', 'number', []),
       planTexts: f('p2d_plan_texts', 'number', []),
       planTextsSize: f('p2d_plan_texts_size', 'number', []),
-      imageFailed: f('p2d_image_failed', null, ['string', 'string']),
+      checkImage: f('p2d_check_image', 'string', ['string']),
+      imageFailed: f('p2d_image_failed', null, ['string']),
       keysRead: f('p2d_keys_read', 'string', []),
       outcome: f('p2d_outcome', 'string', []),
       finish: f('p2d_finish', 'string', []),
@@ -63,10 +64,33 @@
     return url;
   }
 
+  // Data files are read up to 64 MiB, as natively; more is refused before it fills the memory.
+  const MAX_FILE = 64 << 20;
+  const MAX_FILES = 4096;  // files taken from one drop
+  const tooBig = (name) => new Error(`${name}: the file is over 64 MiB; data files up to 64 MiB are read`);
+
   async function fetchBytes(url) {
     const r = await fetch(url, { cache: 'no-cache' });
-    if (!r.ok) throw new Error(`${url.pathname}: cannot read the file: ${r.status} ${r.statusText}`);
-    return new Uint8Array(await r.arrayBuffer());
+    const name = decodeURIComponent(url.pathname);
+    if (!r.ok) throw new Error(`${name}: cannot read the file: ${r.status} ${r.statusText}`);
+    if (Number(r.headers.get('content-length')) > MAX_FILE) throw tooBig(name);
+    const reader = r.body.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > MAX_FILE) {
+        reader.cancel();
+        throw tooBig(name);
+      }
+      parts.push(value);
+    }
+    const out = new Uint8Array(size);
+    let at = 0;
+    for (const p of parts) { out.set(p, at); at += p.length; }
+    return out;
   }
 
   // The path of a site URL as the scene's messages name it: relative to the page's folder.
@@ -164,8 +188,15 @@
     freshWork();
     const scene = entries.find((e) => /\.json$/i.test(e.path) && !/\.input\.json$/i.test(e.path));
     if (!scene) return { ok: false, messages: 'No scene file (.json) among the files given.\n' };
+    if (entries.length > MAX_FILES) {
+      return { ok: false, messages: `${entries.length} files given; a scene opens with at most ${MAX_FILES}.\n` };
+    }
     const byPath = new Map(), byName = new Map();
     for (const e of entries) {
+      if (e.file.size > MAX_FILE) {
+        if (e === scene) return { ok: false, messages: `${tooBig(e.path).message}\n` };
+        continue;  // an image the loader then says is missing
+      }
       const bytes = new Uint8Array(await e.file.arrayBuffer());
       writeFile(e.path, bytes);
       byPath.set(e.path, bytes);
@@ -192,28 +223,33 @@
 
   // Sprite images by path: decoded once, with their tinted copies (at most 32 a path).
   class Images {
-    constructor() { this.byPath = new Map(); this.failed = []; }
-    reset() { this.byPath.clear(); this.failed = []; }
+    constructor() { this.byPath = new Map(); this.failed = []; this.unknown = []; }
+    // Decodes only what the module's check lets through, as the native painter does.
     async add(path, bytes) {
-      const entry = { bitmap: null, error: '', tints: new Map() };
+      const entry = { bitmap: null, error: api.checkImage(path), tints: new Map() };
       this.byPath.set(path, entry);
+      if (entry.error) return;
       try {
         entry.bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
       } catch (e) {
-        entry.error = 'cannot be decoded';
+        entry.error = `"${path}": the browser cannot decode it`;
       }
     }
     // The image multiplied by the tint (colour and alpha), or null to draw the plain colour.
     get(path, r, g, b, a) {
       let entry = this.byPath.get(path);
       if (!entry) {
-        entry = { bitmap: null, error: 'was not found beside the scene', tints: new Map() };
+        // An image named after the scene opened (by a state action, say): checked after the
+        // drawing (no call into the module while the plan is read), then said once.
+        entry = { bitmap: null, error: '', tints: new Map() };
         this.byPath.set(path, entry);
+        this.unknown.push(path);
+        return null;
       }
       if (!entry.bitmap) {
-        if (!entry.told) {
+        if (!entry.told && entry.error) {
           entry.told = true;
-          this.failed.push([path, entry.error]);
+          this.failed.push(entry.error);
         }
         return null;
       }
@@ -499,7 +535,13 @@
   function paint(canvas, images, flags, label, textScale) {
     const ptr = api.plan(canvas.width, canvas.height, flags, label || '');
     drawPlan(canvas.getContext('2d'), ptr, images, textScale);
-    for (const [path, why] of images.failed.splice(0)) api.imageFailed(path, why);
+    for (const path of images.unknown.splice(0)) {
+      const entry = images.byPath.get(path);
+      entry.error = api.checkImage(path) || `"${path}": it was not brought with the scene`;
+      entry.told = true;
+      images.failed.push(entry.error);
+    }
+    for (const why of images.failed.splice(0)) api.imageFailed(why);
   }
 
   // [SECTION] Player

@@ -16,6 +16,7 @@
 #include "loop/input_script.h"
 
 #include "platform/core/asset_path.h"
+#include "platform/core/image_file.h"
 #include "platform/core/log.h"
 #include "platform/render/sprite_renderer.h"
 
@@ -352,13 +353,24 @@ EMSCRIPTEN_KEEPALIVE int p2d_plan_size() { return static_cast<int>(g_plan.size()
 EMSCRIPTEN_KEEPALIVE const char* p2d_plan_texts() { return g_plan_texts.data(); }
 EMSCRIPTEN_KEEPALIVE int p2d_plan_texts_size() { return static_cast<int>(g_plan_texts.size()); }
 
-// A sprite image the canvas could not draw: one warning in the scene's log, as the native
-// painter writes it, and the plain colour drawn.
-EMSCRIPTEN_KEEPALIVE void p2d_image_failed(const char* path, const char* why) {
+// Whether the canvas may decode the image of a sprite (a path relative to the scene's folder):
+// "" when it may, else why not, naming the image, as the native painter checks before it
+// decodes (a PNG of at most 4096 pixels a side, inside the scene's folder, a regular file).
+EMSCRIPTEN_KEEPALIVE const char* p2d_check_image(const char* path) {
+  if (!running()) return hand("no scene is open");
+  std::filesystem::path full;
+  std::string why;
+  if (check_sprite_image(g_session->loop.scene().asset_folder(), path, full, why)) why.clear();
+  return hand(std::move(why));
+}
+
+// A sprite image the canvas does not draw (`why` names it): one warning in the scene's log, as
+// the native painter writes it, and the plain colour drawn.
+EMSCRIPTEN_KEEPALIVE void p2d_image_failed(const char* why) {
   if (!running()) return;
-  g_session->loop.scene().log().once(
-      LogLevel::Warning, nullptr,
-      std::string("sprite image \"") + path + "\": " + why + "; drawing the plain colour");
+  g_session->loop.scene().log().once(LogLevel::Warning, nullptr,
+                                     std::string("sprite image ") + why +
+                                         "; drawing the plain colour");
 }
 
 // The names of the keys the scene's code has asked about, one a line, for on-screen keys.

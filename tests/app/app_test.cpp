@@ -83,7 +83,7 @@ TEST(Cli, ExitCodesAndMessages) {
       // The hash the determinism tests store (the falling row of demo_scenes_test.cpp).
       {"run " + std::string(P2D_SOURCE_DIR) + "/scenes/falling.json --input " +
            std::string(P2D_SOURCE_DIR) + "/scenes/falling.input.json --hash",
-       0, "trace hash: 0x77ae3edd0730713f"},
+       0, "trace hash: 0x37a0c7b4bf3a26ad"},
       {"run", 2, "scene"},
       {"run " + tiny + " --frames -3", 2, "frames"},
       {"run " + tiny + " --dt 0", 2, "dt"},

@@ -180,3 +180,17 @@ test('a scene that does not load shows the loader\'s located messages', async ()
   assert.match(await page.locator('#messages').innerText(), /only files of this site are opened/);
   await context.close();
 });
+
+test('images that cannot be drawn are drawn in their plain colour, each with the native warning', async () => {
+  const { page, context } = await newPage({ viewport: { width: 800, height: 600 } });
+  await page.goto(`${server.url}?scene=fixtures/hostile/bad_images.json`);
+  await mode(page, ['player', 'error']);
+  await page.waitForFunction(() => /4 warnings/.test(window.p2dState.outcome), null, { timeout: 10000 });
+  const said = await page.locator('#messages').innerText();
+  const at = 'fixtures/hostile/bad_images.json: frame 0: warning: sprite image ';
+  for (const why of ['"images/not_a_png.png": not a PNG file', '"images/huge_claim.png": 60000 x 60000 pixels',
+    '"images/missing.png": No such file or directory', "asset '../tiny.json' leaves the scene's folder"]) {
+    assert.ok(said.includes(at + why), `${why} in:\n${said}`);
+  }
+  await context.close();
+});
