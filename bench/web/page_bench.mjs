@@ -36,9 +36,19 @@ console.log(`| all | ${raw} | ${gz} | ${br} |\n`);
 console.log('## Headless frames: WebAssembly under node against native\n');
 const runBench = (cmd, argv) => Object.fromEntries(execFileSync(cmd, argv, { encoding: 'utf8' })
   .trim().split('\n').map((l) => JSON.parse(l)).map((r) => [r.scene, r]));
-const wasm = runBench(process.execPath, ['--no-experimental-fetch', args['wasm-bench'], scenes, '5']);
-const native = args['native-bench'] && existsSync(args['native-bench'])
-  ? runBench(args['native-bench'], [scenes, '5']) : null;
+// Three rounds, native and wasm in turn, the fastest of 20 runs each time and of the rounds.
+const fastest = (runs) => {
+  const best = runs[0];
+  for (const r of runs.slice(1)) for (const k of Object.keys(best)) best[k].seconds = Math.min(best[k].seconds, r[k].seconds);
+  return best;
+};
+const wasmRuns = [], nativeRuns = [];
+const haveNative = args['native-bench'] && existsSync(args['native-bench']);
+for (let round = 0; round < 3; ++round) {
+  if (haveNative) nativeRuns.push(runBench(args['native-bench'], [scenes, '20']));
+  wasmRuns.push(runBench(process.execPath, ['--no-experimental-fetch', args['wasm-bench'], scenes, '20']));
+}
+const wasm = fastest(wasmRuns), native = haveNative ? fastest(nativeRuns) : null;
 if (!native) console.log('(no native build: `cmake --workflow --preset release` makes it)\n');
 console.log('| scene | frames | native ms | wasm ms | wasm / native |\n|---|---|---|---|---|');
 let worst = 0;
