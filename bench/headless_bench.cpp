@@ -4,7 +4,8 @@
 // for node (bench/web/page_bench.mjs runs both and gives the ratios; docs/benchmarks.md).
 //   puzzle2d_headless_bench SCENES_DIR [REPEATS]
 // prints a JSON line per scene: {"scene", "frames", "seconds"}, the fastest of REPEATS runs
-// (default 5), each with its input script as `puzzle2d run` runs it.
+// (default 5), each with its input script as `puzzle2d run` runs it, after one run of every
+// scene that is not timed (caches filled; under node, the code compiled for speed).
 #include "app/registry.h"
 #include "loop/frame_loop.h"
 
@@ -64,6 +65,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    long frames = 0;
+    if (time_run(dir / (name + ".json"), dir / (name + ".input.json"), frames) < 0) {
+      std::fprintf(stderr, "puzzle2d_headless_bench: %s does not run\n", name.c_str());
+      return 1;
+    }
+  }
   for (const std::string& name : names) {
     double best = -1;
     long frames = 0;

@@ -305,6 +305,8 @@
     return g;
   }
 
+  const decoder = new TextDecoder();
+
   // Reads the plan the module holds now and draws it; `textScale` is the size of a CSS pixel
   // in image pixels, for the two lines of text, whose size is given in CSS pixels.
   function drawPlan(ctx, ptr, images, textScale) {
@@ -312,7 +314,7 @@
     if (size < HEADER) return false;
     const D = M.HEAPF64.subarray(ptr / 8, ptr / 8 + size);
     const tBytes = M.HEAPU8.subarray(api.planTexts(), api.planTexts() + api.planTextsSize());
-    const texts = new TextDecoder().decode(tBytes).split('\0');
+    const texts = decoder.decode(tBytes).split('\0');
 
     const W = D[0], H = D[1];
     const bg = rgba(D[2], D[3], D[4], D[5]);

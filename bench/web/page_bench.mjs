@@ -46,7 +46,9 @@ const wasmRuns = [], nativeRuns = [];
 const haveNative = args['native-bench'] && existsSync(args['native-bench']);
 for (let round = 0; round < 3; ++round) {
   if (haveNative) nativeRuns.push(runBench(args['native-bench'], [scenes, '20']));
-  wasmRuns.push(runBench(process.execPath, ['--no-experimental-fetch', args['wasm-bench'], scenes, '20']));
+  // Compiled for speed at once (as a browser's engine does with hot code after a while).
+  wasmRuns.push(runBench(process.execPath,
+    ['--no-experimental-fetch', '--no-liftoff', args['wasm-bench'], scenes, '20']));
 }
 const wasm = fastest(wasmRuns), native = haveNative ? fastest(nativeRuns) : null;
 if (!native) console.log('(no native build: `cmake --workflow --preset release` makes it)\n');
