@@ -6,8 +6,9 @@
 // prints a JSON line per scene: {"scene", "frames", "seconds"}, the fastest of REPEATS runs
 // (default 5), each with its input script as `puzzle2d run` runs it, after one run of every
 // scene that is not timed (caches filled; under node, the code compiled for speed).
-#include "app/registry.h"
 #include "loop/frame_loop.h"
+
+#include "app/registry.h"
 
 #include <algorithm>
 #include <chrono>

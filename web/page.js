@@ -756,6 +756,7 @@
 
     report() {
       state.outcome = api.outcome();
+      state.hash = api.traceHash();
       $('status').textContent = `frame ${state.frame}` + (state.outcome ? `: ${state.outcome}` : '');
       $('status').hidden = false;
       appendMessages(api.messages());
@@ -840,7 +841,10 @@
     $('b-pause').addEventListener('click', (e) => {
       if (!player) return;
       player.paused = !player.paused;
-      if (player.paused) api.clearInput();
+      if (player.paused) {
+        api.clearInput();
+        player.report();
+      }
       toggle(e.currentTarget, player.paused);
     });
     $('b-gizmos').addEventListener('click', (e) => {

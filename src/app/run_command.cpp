@@ -60,8 +60,7 @@ void add_run_command(CLI::App& cli, RunCommand& run, bool pictures) {
   }
 }
 
-int finish_run_command(RunCommand& run,
-                       const std::function<RunResult(const RunOptions&)>& runner) {
+int finish_run_command(RunCommand& run, const std::function<RunResult(const RunOptions&)>& runner) {
   RunOptions& o = run.options;
   for (const CLI::Option* option : run.refused) {
     if (*option) {

@@ -36,7 +36,6 @@ void add_run_command(CLI::App& cli, RunCommand& run, bool pictures);
 
 // Runs the parsed command with `runner` and prints its result on standard output: the summary
 // line, the machines' logs, and with --hash the trace's hash. Returns the exit status.
-int finish_run_command(RunCommand& run,
-                       const std::function<RunResult(const RunOptions&)>& runner);
+int finish_run_command(RunCommand& run, const std::function<RunResult(const RunOptions&)>& runner);
 
 }  // namespace p2d::app

@@ -1,9 +1,9 @@
 // The frames of a headless run, whoever draws them: the scene and its script loaded, the frames
 // run at the fixed frame time, reloads followed, the summary made. Nothing here draws, so that
 // the node build of the player runs exactly these frames too.
-#include "app/run.h"
-
 #include "loop/frame_loop.h"
+
+#include "app/run.h"
 
 #include <chrono>
 #include <cstdio>

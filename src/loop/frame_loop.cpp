@@ -86,9 +86,7 @@ void FrameLoop::advance(float dt) {
   ++frame_;
 }
 
-Outcome FrameLoop::outcome_so_far() const {
-  return watcher_.so_far(feed_->presses, feed_->keys);
-}
+Outcome FrameLoop::outcome_so_far() const { return watcher_.so_far(feed_->presses, feed_->keys); }
 
 const FramePlan& FrameLoop::plan(int image_w, int image_h, const PlanOptions& options) {
   plan_scene(*scene_, image_w, image_h, options, plan_);

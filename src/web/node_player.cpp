@@ -30,9 +30,8 @@ int run_player(int argc, char** argv) {
     return 2;
   }
   const p2d::Registry& registry = player_registry();
-  return finish_run_command(run, [&](const RunOptions& o) {
-    return run_frames(o, registry, std::cerr, nullptr);
-  });
+  return finish_run_command(
+      run, [&](const RunOptions& o) { return run_frames(o, registry, std::cerr, nullptr); });
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 //   Session        one scene's run: open, frames, plan, outcome, finish
 //   Plan encoding  the layout of the numbers of a plan (kept in step with page.js)
 //   Exports        the C functions the page calls
-#include "app/registry.h"
 #include "loop/frame_loop.h"
 #include "loop/input_script.h"
 
+#include "app/registry.h"
 #include "platform/core/asset_path.h"
 #include "platform/core/image_file.h"
 #include "platform/core/log.h"
@@ -22,9 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <emscripten/emscripten.h>
-
 #include <cmath>
+#include <emscripten/emscripten.h>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -61,15 +60,16 @@ class PageInput final : public InputSource {
     pending_.clear();
   }
 
-  // The events given so far as an input script of `frames` frames.
+  // The events given so far as an input script of `frames` frames, an event a line, as the
+  // demo scripts are written.
   std::string script(long frames) const {
-    nlohmann::json events = nlohmann::json::array();
-    for (const nlohmann::json& e : recorded_) events.push_back(e);
-    nlohmann::json root = {{"format", "puzzle2d-input"},
-                           {"version", 1},
-                           {"frames", frames},
-                           {"events", std::move(events)}};
-    return root.dump(1) + "\n";
+    std::string out = "{\n  \"format\": \"puzzle2d-input\",\n  \"version\": 1,\n  \"frames\": " +
+                      std::to_string(frames) + ",\n  \"events\": [";
+    for (std::size_t i = 0; i < recorded_.size(); ++i) {
+      out += (i == 0 ? "\n    " : ",\n    ") + recorded_[i].dump();
+    }
+    out += recorded_.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
   }
   bool recording_full() const { return full_; }
 
@@ -85,7 +85,7 @@ class PageInput final : public InputSource {
       full_ = true;
       return;
     }
-    nlohmann::json j = {{"frame", frame}};
+    nlohmann::ordered_json j = {{"frame", frame}};
     switch (e.kind) {
       case InputEvent::Kind::PointerMove:
         j["pointer"] = "move";
@@ -112,7 +112,7 @@ class PageInput final : public InputSource {
 
   const FrameLoop* loop_;
   std::vector<InputEvent> pending_;
-  std::vector<nlohmann::json> recorded_;
+  std::vector<nlohmann::ordered_json> recorded_;
   bool full_ = false;
 };
 
@@ -160,9 +160,9 @@ void encode(const FramePlan& plan, std::vector<double>& out, std::string& texts)
     out.push_back(d.count);
     put_color(out, d.color);
     put_color(out, d.label_color);
-    for (double v : {d.width, d.x, d.y, d.w, d.h, static_cast<double>(d.text),
-                     static_cast<double>(d.align), d.round ? 1.0 : 0.0,
-                     d.translucent ? 1.0 : 0.0}) {
+    for (double v :
+         {d.width, d.x, d.y, d.w, d.h, static_cast<double>(d.text), static_cast<double>(d.align),
+          d.round ? 1.0 : 0.0, d.translucent ? 1.0 : 0.0}) {
       out.push_back(v);
     }
   }
@@ -368,9 +368,9 @@ EMSCRIPTEN_KEEPALIVE const char* p2d_check_image(const char* path) {
 // the native painter writes it, and the plain colour drawn.
 EMSCRIPTEN_KEEPALIVE void p2d_image_failed(const char* why) {
   if (!running()) return;
-  g_session->loop.scene().log().once(LogLevel::Warning, nullptr,
-                                     std::string("sprite image ") + why +
-                                         "; drawing the plain colour");
+  g_session->loop.scene().log().once(
+      LogLevel::Warning, nullptr,
+      std::string("sprite image ") + why + "; drawing the plain colour");
 }
 
 // The names of the keys the scene's code has asked about, one a line, for on-screen keys.
@@ -379,7 +379,8 @@ EMSCRIPTEN_KEEPALIVE const char* p2d_keys_read() {
   std::string text;
   const Input& input = g_session->loop.scene().input();
   for (int k = 1; k < static_cast<int>(Key::Count); ++k) {
-    if (input.key_read(static_cast<Key>(k))) text += std::string(key_name(static_cast<Key>(k))) + "\n";
+    if (input.key_read(static_cast<Key>(k)))
+      text += std::string(key_name(static_cast<Key>(k))) + "\n";
   }
   return hand(std::move(text));
 }
@@ -402,12 +403,14 @@ EMSCRIPTEN_KEEPALIVE const char* p2d_finish() {
   return hand(std::move(text));
 }
 
-// The trace hash of the frames run (the value the determinism tests store), as 16 hex digits.
+// The trace hash of the frames run so far (the value the determinism tests store, and what
+// `puzzle2d run --hash` prints for as many frames), as 16 hex digits.
 EMSCRIPTEN_KEEPALIVE const char* p2d_trace_hash() {
-  if (!g_session || !g_session->finished) return hand("");
+  if (!g_session || !g_session->started) return hand("");
+  const std::uint64_t hash =
+      g_session->finished ? g_session->summary.trace_hash : g_session->loop.trace_hash();
   char text[24];
-  std::snprintf(text, sizeof text, "%016llx",
-                static_cast<unsigned long long>(g_session->summary.trace_hash));
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return hand(text);
 }
 

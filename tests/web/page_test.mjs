@@ -3,9 +3,11 @@
 // red wall (the native run's counts; a second finger ignored), the throw scene's on-screen keys,
 // a screenshot whose pixels show the scene, and a scene with an error that shows its message.
 // Environment: P2D_PAGE_DIR (the built page), P2D_FIXTURES (tests/app/fixtures), P2D_HASHES
-// ("name=0x...,..." from the demo table), P2D_SHOTS (where screenshots are written).
+// ("name=0x...,..." from the demo table), P2D_SHOTS (where screenshots are written),
+// P2D_NODE_RUNNER (build/web/puzzle2d.js), P2D_SCENES (scenes/).
 import { launch, serve } from './browser.mjs';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -109,6 +111,20 @@ test('a crate dragged by touch onto the red wall jumps back; a second finger is 
   await page.waitForTimeout(600);
   const outcome = await page.evaluate(() => window.p2dState.outcome);
   assert.match(outcome, /^1 drag, 1 obstacle touch, 1 jump back(;|$)/, outcome);
+
+  // The input saved on the phone replays the run on the desk bit for bit: the node build of the
+  // player, given the script for as many frames as the page ran, prints the page's trace hash.
+  await page.tap('#b-pause');
+  const ran = await page.evaluate(() => ({ frame: window.p2dState.frame, hash: window.p2dState.hash }));
+  const [download] = await Promise.all([page.waitForEvent('download'), page.tap('#b-record')]);
+  const script = path.join(shots, 'drag_phone.input.json');
+  await download.saveAs(script);
+  const replay = execFileSync(process.execPath, ['--no-experimental-fetch', process.env.P2D_NODE_RUNNER,
+    'run', path.join(process.env.P2D_SCENES, 'drag.json'), '--input', script, '--frames',
+    String(ran.frame), '--hash'], { encoding: 'utf8' });
+  assert.match(replay, new RegExp(`trace hash: 0x${ran.hash}`), replay);
+  assert.match(replay, /1 drag, 1 obstacle touch, 1 jump back/);
+  await page.tap('#b-pause');
 
   // The page fits the phone, and the canvas has a device pixel for each of its pixels.
   const fit = await page.evaluate(() => {

@@ -250,7 +250,7 @@ class Scene {
   const Registry* registry_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
-  std::vector<Component*> components_;  // creation order; destroyed ones removed after the frame
+  std::vector<Component*> components_;    // creation order; destroyed ones removed after the frame
   std::uint64_t components_version_ = 1;  // changes whenever components_ does
   mutable std::vector<TypedComponents> typed_;
   // The components that a frame pass calls, in creation order: those whose type overrides the
