@@ -9,9 +9,9 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev
   libbox2d-dev nlohmann-json3-dev libcli11-dev
-  libcairo2-dev libgif-dev libsdl2-dev
+  libcairo2-dev libgif-dev libsdl2-dev libimgui-dev libstb-dev
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth python3-jsonschema
+  xvfb xauth xdotool python3-jsonschema
   clang libclang-rt-14-dev
   # The browser build (the web preset): the compiler, the parser its tools run under node, the
   # headless browser of the page's tests, and npm for the browser's driver.
