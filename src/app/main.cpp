@@ -10,6 +10,7 @@
 #include "app/play.h"
 #include "app/registry.h"
 #include "app/run.h"
+#include "app/run_command.h"
 #include "app/tools.h"
 #include "platform/io/scene_schema.h"
 
@@ -32,38 +33,8 @@ int run_player(int argc, char** argv) {
   CLI::App cli{"puzzle2d: runs 2D physics puzzle scenes headless or in a window, and checks them"};
   cli.require_subcommand(0, 1);
 
-  RunOptions run;
-  auto* run_cmd = cli.add_subcommand("run", "Run a scene headless, repeatably");
-  run_cmd->add_option("scene", run.scene, "Scene file (.json)")->required();
-  run_cmd
-      ->add_option("--frames", run.frames,
-                   "Frames to run (default: the input script's \"frames\", else 300)")
-      ->check(CLI::NonNegativeNumber);
-  // A NaN passes a range check (every comparison with it is false): the validator says what
-  // it wants instead, and infinities and NaN never reach the frame loop.
-  run_cmd->add_option("--dt", run.dt, "Seconds per frame, above 0 and at most 1 (default 1/60)")
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
-            char* end = nullptr;
-            const float v = std::strtof(text.c_str(), &end);
-            if (end == text.c_str() || *end != '\0' || !(v > 0 && v <= 1)) {
-              return "seconds per frame, above 0 and at most 1; found " + text;
-            }
-            return {};
-          },
-          "SECONDS in (0, 1]"));
-  std::uint64_t seed = 0;
-  auto* seed_opt = run_cmd->add_option("--seed", seed, "Seed of the scene's random numbers");
-  run_cmd->add_option("--input", run.input, "Input script (.json)")->check(CLI::ExistingFile);
-  run_cmd->add_option("--snapshot", run.snapshot, "Write the last frame as a PNG");
-  run_cmd->add_option("--frames-dir", run.frames_dir, "Write every k-th frame as a PNG here");
-  run_cmd->add_option("--every", run.every, "k for --frames-dir (default 10)")
-      ->check(CLI::PositiveNumber);
-  run_cmd->add_option("--gif", run.gif, "Write the run as an animated GIF");
-  run_cmd->add_option("--trace", run.trace, "Write a JSON Lines trace, one object per frame");
-  run_cmd->add_flag("--gizmos", run.gizmos, "Draw gizmos in the pictures");
-  run_cmd->add_flag("--colliders", run.colliders,
-                    "Draw collider outlines and contact points in the pictures");
+  RunCommand run;
+  add_run_command(cli, run, true);
 
   PlayOptions play;
   auto* play_cmd = cli.add_subcommand("play", "Play a scene in a window");
@@ -140,15 +111,10 @@ int run_player(int argc, char** argv) {
   }
 
   const p2d::Registry& registry = player_registry();
-  if (*run_cmd) {
-    if (*seed_opt) run.seed = seed;
-    run.progress = true;
-    const RunResult r = run_headless(run, registry, std::cerr);
-    if (r.status != 2) {
-      std::printf("%s: %s\n", run.scene.c_str(), r.summary.c_str());
-      for (const std::string& line : r.machine_logs) std::printf("  %s\n", line.c_str());
-    }
-    return r.status;
+  if (*run.command) {
+    run.options.progress = true;
+    return finish_run_command(
+        run, [&](const RunOptions& o) { return run_headless(o, registry, std::cerr); });
   }
   if (*play_cmd) return play_scene(play, registry, std::cerr);
   if (*validate_cmd) return validate_scenes(to_validate, registry, std::cout, std::cerr);

@@ -1,3 +1,5 @@
+// The pictures of a headless run, drawn with the Cairo painter between the frames that
+// run_frames runs: every k-th frame as a PNG, an animated GIF, a PNG of the last frame.
 #include "app/run.h"
 
 #include "loop/frame_loop.h"
@@ -6,120 +8,96 @@
 #include "platform/painter/painter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <ostream>
-#include <unistd.h>
 
 namespace p2d::app {
 
-RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostream& err) {
-  RunResult result;
-  const auto started = std::chrono::steady_clock::now();
-  auto bad_file = [&](const std::vector<SceneFileError>& errors) {
-    for (const auto& e : errors) err << e.to_string() << "\n";
-    result.status = errors.empty() ? 1 : 2;  // no error: the trace could not be opened
-    return result;
-  };
+namespace {
 
-  FrameLoop loop(registry, err);
-  LoopOptions lo;
-  lo.input = o.input;
-  lo.seed = o.seed;
-  lo.dt = o.dt;
-  lo.trace = o.trace;
-  lo.hash = o.hash;
-  std::vector<SceneFileError> errors;
-  if (!loop.start(SceneSource::from_file(o.scene), lo, errors)) return bad_file(errors);
-
-  const long frames =
-      o.frames >= 0 ? o.frames : (loop.script_frames() > 0 ? loop.script_frames() : 300);
-  if (o.on_frame) {
-    loop.after_frame = [&](Scene& s, long f) { o.on_frame(s, f, f + 1 == frames); };
+class CairoPictures final : public RunPictures {
+ public:
+  explicit CairoPictures(const RunOptions& o) : o_(o) {
+    paint_.gizmos = o.gizmos;
+    paint_.colliders = o.colliders;
+    paint_.contacts = o.colliders;
   }
 
-  // The pictures: the native side's hooks between frames.
-  const bool pictures = !o.snapshot.empty() || !o.frames_dir.empty() || !o.gif.empty();
-  std::unique_ptr<Painter> painter;
-  if (pictures) {
-    painter = std::make_unique<Painter>(loop.scene().screen_width(), loop.scene().screen_height());
-  }
-  PlanOptions paint;
-  paint.gizmos = o.gizmos;
-  paint.colliders = o.colliders;
-  paint.contacts = o.colliders;
-
-  bool output_failed = false;
-  std::string error;
-  if (!o.frames_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(o.frames_dir, ec);
-    if (ec) {
-      err << "puzzle2d: cannot make " << o.frames_dir << ": " << ec.message() << "\n";
-      result.status = 1;
-      return result;
+  bool open(FrameLoop& loop, std::ostream& err) override {
+    painter_ = std::make_unique<Painter>(loop.scene().screen_width(), loop.scene().screen_height());
+    if (!o_.frames_dir.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(o_.frames_dir, ec);
+      if (ec) {
+        err << "puzzle2d: cannot make " << o_.frames_dir << ": " << ec.message() << "\n";
+        return false;
+      }
     }
+    if (!o_.gif.empty()) {
+      const int delay =
+          static_cast<int>(std::lround(o_.dt * static_cast<float>(o_.gif_every) * 100));
+      std::string error;
+      if (!gif_.open(o_.gif, painter_->width(), painter_->height(), std::max(2, delay), error)) {
+        err << "puzzle2d: " << error << "\n";
+        return false;
+      }
+    }
+    return true;
   }
-  GifWriter gif;
-  if (!o.gif.empty()) {
-    const int delay = static_cast<int>(std::lround(o.dt * static_cast<float>(o.gif_every) * 100));
-    if (!gif.open(o.gif, painter->width(), painter->height(), std::max(2, delay), error)) {
+
+  bool after_frame(FrameLoop& loop, long run_frame, bool last, std::ostream& err) override {
+    const bool to_dir = !o_.frames_dir.empty() && run_frame % std::max(1l, o_.every) == 0;
+    const bool to_gif = !o_.gif.empty() && run_frame % std::max(1l, o_.gif_every) == 0;
+    if (!to_dir && !to_gif && !(last && !o_.snapshot.empty())) return true;
+    bool ok = true;
+    std::string error;
+    painter_->draw(loop.plan(painter_->width(), painter_->height(), paint_), &loop.scene().log());
+    if (to_dir) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame_%05ld.png", run_frame);
+      if (!painter_->write_png((std::filesystem::path(o_.frames_dir) / name).string(), error)) {
+        err << "puzzle2d: " << error << "\n";
+        ok = false;
+      }
+    }
+    if (to_gif && !gif_.add_frame(*painter_, error)) {
       err << "puzzle2d: " << error << "\n";
-      result.status = 1;
-      return result;
+      ok = false;
     }
+    if (last && !o_.snapshot.empty() && !painter_->write_png(o_.snapshot, error)) {
+      err << "puzzle2d: " << error << "\n";
+      ok = false;
+    }
+    return ok;
   }
 
-  const bool show_progress = o.progress && isatty(STDERR_FILENO) && frames >= 120;
-  for (long run_frame = 0; run_frame < frames; ++run_frame) {
-    loop.advance(o.dt);
-    const bool last = run_frame + 1 == frames;
-    const bool to_dir = !o.frames_dir.empty() && run_frame % std::max(1l, o.every) == 0;
-    const bool to_gif = !o.gif.empty() && run_frame % std::max(1l, o.gif_every) == 0;
-    if (painter && (to_dir || to_gif || (last && !o.snapshot.empty()))) {
-      painter->draw(loop.plan(painter->width(), painter->height(), paint), &loop.scene().log());
-      if (to_dir) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%05ld.png", run_frame);
-        if (!painter->write_png((std::filesystem::path(o.frames_dir) / name).string(), error)) {
-          err << "puzzle2d: " << error << "\n";
-          output_failed = true;
-        }
-      }
-      if (to_gif && !gif.add_frame(*painter, error)) {
-        err << "puzzle2d: " << error << "\n";
-        output_failed = true;
-      }
-      if (last && !o.snapshot.empty() && !painter->write_png(o.snapshot, error)) {
-        err << "puzzle2d: " << error << "\n";
-        output_failed = true;
-      }
+  bool close(std::ostream& err) override {
+    std::string error;
+    if (!o_.gif.empty() && !gif_.close(error)) {
+      err << "puzzle2d: " << error << "\n";
+      return false;
     }
-    if (show_progress && (run_frame % 30 == 0 || last)) {
-      std::fprintf(stderr, "\r  %s: frame %ld of %ld", o.scene.c_str(), run_frame + 1, frames);
-      if (last) std::fprintf(stderr, "\n");
-    }
-    if (!last && loop.reload_if_requested(false, errors) && !errors.empty()) {
-      return bad_file(errors);
-    }
+    return true;
   }
-  if (!o.gif.empty() && !gif.close(error)) {
-    err << "puzzle2d: " << error << "\n";
-    output_failed = true;
+
+ private:
+  const RunOptions& o_;
+  PlanOptions paint_;
+  std::unique_ptr<Painter> painter_;
+  GifWriter gif_;
+};
+
+}  // namespace
+
+RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostream& err) {
+  if (o.snapshot.empty() && o.frames_dir.empty() && o.gif.empty()) {
+    return run_frames(o, registry, err, nullptr);
   }
-  RunSummary summary = loop.finish();
-  output_failed |= summary.trace_failed;
-  result.frames = summary.frames;
-  result.outcome = std::move(summary.outcome);
-  result.summary = std::move(summary.summary);
-  result.machine_logs = std::move(summary.machine_logs);
-  result.trace_hash = summary.trace_hash;
-  result.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (output_failed || result.outcome.count("errors") > 0) result.status = 1;
-  return result;
+  CairoPictures pictures(o);
+  return run_frames(o, registry, err, &pictures);
 }
 
 }  // namespace p2d::app

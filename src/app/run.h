@@ -1,5 +1,6 @@
 // A headless run of a scene: fixed frame time, scripted input, and the pictures, animation and
-// trace it leaves. `puzzle2d run` and `puzzle2d demo` both use it.
+// trace it leaves. `puzzle2d run` and `puzzle2d demo` both use it; the node build of the player
+// runs the same frames without pictures (run_frames).
 #pragma once
 
 #include "loop/outcome.h"
@@ -12,6 +13,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace p2d {
+class FrameLoop;
+}
 
 namespace p2d::app {
 
@@ -50,6 +55,27 @@ struct RunResult {
   std::vector<std::string> machine_logs;
 };
 
+// What a run draws between its frames: the native player's PNGs and GIF (run.cpp); the node
+// build has none.
+class RunPictures {
+ public:
+  virtual ~RunPictures() = default;
+  // Once the scene has loaded, before the first frame; false (said on `err`) when an output
+  // cannot be made, which ends the run with status 1.
+  virtual bool open(FrameLoop& loop, std::ostream& err) = 0;
+  // After run frame `frame`; false when an output was not written (said on `err`): the run goes
+  // on and ends with status 1.
+  virtual bool after_frame(FrameLoop& loop, long frame, bool last, std::ostream& err) = 0;
+  // After the last frame; false when an output was not finished.
+  virtual bool close(std::ostream& err) = 0;
+};
+
+// The run's frames, drawn by `pictures` when not nullptr (the picture options of `options` are
+// the pictures' business).
+RunResult run_frames(const RunOptions& options, const Registry& registry, std::ostream& err,
+                     RunPictures* pictures);
+
+// run_frames with the pictures that the options ask for, drawn with the Cairo painter.
 RunResult run_headless(const RunOptions& options, const Registry& registry, std::ostream& err);
 
 }  // namespace p2d::app

@@ -86,6 +86,8 @@ void FrameLoop::advance(float dt) {
   ++frame_;
 }
 
+Outcome FrameLoop::outcome_so_far() const { return watcher_.so_far(feed_->presses, feed_->keys); }
+
 const FramePlan& FrameLoop::plan(int image_w, int image_h, const PlanOptions& options) {
   plan_scene(*scene_, image_w, image_h, options, plan_);
   return plan_;

@@ -99,6 +99,12 @@ class FrameLoop {
   // Runs one frame of dt seconds (see the section above).
   void advance(float dt);
 
+  // What the run has counted so far (OutcomeWatcher::so_far): a page shows it while it plays.
+  Outcome outcome_so_far() const;
+  // The TraceHash of the frames run so far (with LoopOptions::hash): what `run --hash` prints
+  // for a run of that many frames.
+  std::uint64_t trace_hash() const { return hash_.value(); }
+
   // What the frame shows, for an image of image_w x image_h pixels: runs the scene's gizmo pass
   // first when the options ask for gizmos. The plan stays valid until the next call or frame.
   const FramePlan& plan(int image_w, int image_h, const PlanOptions& options);

@@ -230,6 +230,18 @@ Outcome OutcomeWatcher::finish(Scene& scene) {
     (b->is_awake() && b->velocity().length() > 0.01f ? moving : resting)++;
   }
 
+  End end;
+  end.held = held, end.legs = legs, end.mirrors = mirrors, end.splits = splits;
+  end.receivers = receivers;
+  end.resting = resting, end.moving = moving, end.taken_out = taken_out;
+  return outcome(&end, presses_, keys_);
+}
+
+Outcome OutcomeWatcher::so_far(int presses, int keys) const {
+  return outcome(nullptr, presses_ + presses, keys_ + keys);
+}
+
+Outcome OutcomeWatcher::outcome(const End* end, int presses, int keys) const {
   Outcome o;
   for (int t = 0; t < kTallies; ++t) {
     const Noun& n = kTallyNouns[t];
@@ -239,21 +251,25 @@ Outcome OutcomeWatcher::finish(Scene& scene) {
       o.add(n.key, n.one, totals_[t], kGame);
     }
   }
-  o.add("still held", "still held", held, kGame);
-  o.add("laser legs", "laser leg", legs, kGame);
-  o.add("mirror hits", "mirror hit", mirrors, kGame);
-  o.add("splits", "split", splits, kGame);
-  o.add("receiver hits", "receiver hit", receivers, kGame);
+  if (end != nullptr) {
+    o.add("still held", "still held", end->held, kGame);
+    o.add("laser legs", "laser leg", end->legs, kGame);
+    o.add("mirror hits", "mirror hit", end->mirrors, kGame);
+    o.add("splits", "split", end->splits, kGame);
+    o.add("receiver hits", "receiver hit", end->receivers, kGame);
+  }
   for (const auto& [clip, n] : clips_) {
     // "door opened", "door opened 2 times", "played fanfare".
     const char* words = clip_words(clip);
     o.add_event(clip, n, kGame, words != nullptr ? std::string(words) : "played " + clip);
   }
-  o.add("at rest", "at rest", resting, kBodies);
-  o.add("moving", "moving", moving, kBodies);
-  o.add("taken out", "taken out", taken_out, kBodies);
-  o.add("presses", "press", presses_, kInput);
-  o.add("keys", "key", keys_, kInput);
+  if (end != nullptr) {
+    o.add("at rest", "at rest", end->resting, kBodies);
+    o.add("moving", "moving", end->moving, kBodies);
+    o.add("taken out", "taken out", end->taken_out, kBodies);
+  }
+  o.add("presses", "press", presses, kInput);
+  o.add("keys", "key", keys, kInput);
   o.add("reloads", "reload", reloads_, kInput);
   o.add("hook calls", "hook call", hook_calls_, kInput);
   o.add("warnings", "warning", warnings_, kProblems);

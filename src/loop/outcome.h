@@ -53,6 +53,11 @@ class OutcomeWatcher {
   // Also runs the gizmo pass of an editor preview (the laser) once, so that what it shows on
   // the last frame is counted whether or not pictures were drawn.
   Outcome finish(Scene& scene);
+  // The counts so far, while the run goes on, with `presses` and `keys` given so far: what the
+  // frames have counted (game events, clips, input, hook calls, warnings and errors), without
+  // what only the end of a run says (drags still held, the laser's last pass, the bodies).
+  // Changes nothing, so a page can show it after every frame.
+  Outcome so_far(int presses, int keys) const;
 
  private:
   // The previous state of one component, by its id (unique in the process, where an address of
@@ -65,6 +70,13 @@ class OutcomeWatcher {
   };
   Seen& seen(const Object* component, bool on_first_sight);
   void count_log(Scene& scene);
+  // What only the end of a run says.
+  struct End {
+    long held = 0, legs = 0, mirrors = 0, splits = 0, receivers = 0;
+    int resting = 0, moving = 0, taken_out = 0;
+  };
+  // The counts of the frames with `end` (none while the run goes on), in the line's order.
+  Outcome outcome(const End* end, int presses, int keys) const;
 
   std::unordered_map<std::uint64_t, Seen> seen_;
   long warnings_seen_ = 0, errors_seen_ = 0;  // of the scene being watched

@@ -46,6 +46,10 @@ TEST(Cli, ExitCodesAndMessages) {
   } cases[] = {
       {"run " + tiny + " --frames 5", 0, "5 frames"},
       {"run " + tiny + " --input " + kFixtures + "tiny.input.json", 0, "40 frames"},
+      // The hash the determinism tests store (the falling row of demo_scenes_test.cpp).
+      {"run " + std::string(P2D_SOURCE_DIR) + "/scenes/falling.json --input " +
+           std::string(P2D_SOURCE_DIR) + "/scenes/falling.input.json --hash",
+       0, "trace hash: 0x37a0c7b4bf3a26ad"},
       {"run", 2, "scene"},
       {"run " + tiny + " --frames -3", 2, "frames"},
       {"run " + tiny + " --dt 0", 2, "dt"},

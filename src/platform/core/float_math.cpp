@@ -49,6 +49,17 @@
 #endif
 
 namespace p2d {
+
+namespace {
+// std::bit_cast, which the browser build's C++ library (emscripten 3.1.6's) does not have; the
+// compiler's builtin that it is made of is in both g++ and clang.
+template <typename To, typename From>
+constexpr To bit_as(const From& v) {
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, v);
+}
+}  // namespace
+
 namespace {
 
 using u32 = std::uint32_t;
@@ -144,12 +155,12 @@ constexpr DD kPi{0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
 // [SECTION] Rounding to float
 
 // 2^k as a double, for -1022 <= k <= 1023.
-P2D_INLINE double pow2(int k) { return std::bit_cast<double>(static_cast<u64>(k + 1023) << 52); }
+P2D_INLINE double pow2(int k) { return bit_as<double>(static_cast<u64>(k + 1023) << 52); }
 
 // The next double away from zero (up) or toward zero (down), for finite nonzero a.
 double next_away(double a, bool away) {
-  const u64 b = std::bit_cast<u64>(a);
-  return std::bit_cast<double>(away ? b + 1 : b - 1);
+  const u64 b = bit_as<u64>(a);
+  return bit_as<double>(away ? b + 1 : b - 1);
 }
 
 // Whether a lies exactly halfway between two neighbouring floats (or between FLT_MAX and the
@@ -157,7 +168,7 @@ double next_away(double a, bool away) {
 bool is_float_midpoint(double a) {
   const double m = a < 0 ? -a : a;
   if (m >= 0x1p-126) {
-    return (std::bit_cast<u64>(m) & 0x1FFFFFFFull) == 0x10000000ull;
+    return (bit_as<u64>(m) & 0x1FFFFFFFull) == 0x10000000ull;
   }
   // Subnormal floats are the multiples of 2^-149; their midpoints the odd multiples of 2^-150.
   const double t = m * 0x1p150;  // exact: a power of two, and no overflow
@@ -191,12 +202,12 @@ P2D_INLINE Fast checked(double y, int bound = -49) {
 // above 2^-12 is), from the bits: the float boundary in y's binade lies where the 29 bits below
 // a float's precision read 0x10000000, and 2^bound |y| is at most 2^(bound + 53) of y's ulps.
 P2D_INLINE Fast checked_normal(double y, int bound) {
-  const u64 low = std::bit_cast<u64>(y) & 0x1FFFFFFFull;
+  const u64 low = bit_as<u64>(y) & 0x1FFFFFFFull;
   const u64 margin = u64{1} << (bound + 53);
   return {static_cast<float>(y), low - 0x10000000ull + margin > 2 * margin};
 }
 
-float quiet(float x) { return std::bit_cast<float>(std::bit_cast<u32>(x) | 0x00400000u); }
+float quiet(float x) { return bit_as<float>(bit_as<u32>(x) | 0x00400000u); }
 
 float domain_error() {
   errno = EDOM;
@@ -204,9 +215,9 @@ float domain_error() {
 }
 
 P2D_INLINE float abs_f(float x) {
-  return std::bit_cast<float>(std::bit_cast<u32>(x) & 0x7FFFFFFFu);
+  return bit_as<float>(bit_as<u32>(x) & 0x7FFFFFFFu);
 }
-P2D_INLINE bool sign_bit(float x) { return (std::bit_cast<u32>(x) >> 31) != 0; }
+P2D_INLINE bool sign_bit(float x) { return (bit_as<u32>(x) >> 31) != 0; }
 
 // [SECTION] Argument reduction by pi/2
 
@@ -227,7 +238,7 @@ struct Reduced {
 // pi/2), so r keeps a relative error below 2^-100.
 Reduced reduce(float x) {
   if (x < 0.785f) return {dd(x), 0};
-  const u32 bits = std::bit_cast<u32>(x);
+  const u32 bits = bit_as<u32>(x);
   const int e = static_cast<int>(bits >> 23) - 127 - 23;  // x = m * 2^e
   const u64 m = (bits & 0x7FFFFFu) | 0x800000u;
   // The words before j0 only add multiples of 4 to x * 2/pi.
@@ -445,7 +456,7 @@ P2D_INLINE Reduced64 reduce_fast(float x) {
     const double t = x * k64OverPi + kShift;
     const double kd = t - kShift;
     const double r = ((x - kd * kPio64Hi) - kd * kPio64Mid) - kd * kPio64Lo;
-    return {r, 0, static_cast<int>(std::bit_cast<u64>(t) & 127)};
+    return {r, 0, static_cast<int>(bit_as<u64>(t) & 127)};
   }
   return reduce_fast_large(x);
 }

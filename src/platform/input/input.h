@@ -133,9 +133,21 @@ class Input {
   bool pointer_released() const { return released_; }
   // Pixels from the bottom-left of the screen.
   Vec2 pointer_position() const { return pointer_; }
-  bool key_pressed(Key key) const { return key_down_[index(key)]; }
-  bool key_held(Key key) const { return key_held_[index(key)]; }
-  bool key_released(Key key) const { return key_up_[index(key)]; }
+  bool key_pressed(Key key) const {
+    read(key);
+    return key_down_[index(key)];
+  }
+  bool key_held(Key key) const {
+    read(key);
+    return key_held_[index(key)];
+  }
+  bool key_released(Key key) const {
+    read(key);
+    return key_up_[index(key)];
+  }
+  // Whether the scene's code has asked about this key since the input was made: a front end
+  // without a keyboard (a phone) offers buttons for the keys a scene reads.
+  bool key_read(Key key) const { return key_read_[index(key)]; }
 
   // For a scene that replaces another (a reload): the pointer stays where it was, as a real
   // pointer does, until the next event moves it. The buttons and keys start up: the new scene
@@ -151,6 +163,7 @@ class Input {
 
  private:
   static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
+  void read(Key k) const { key_read_[index(k)] = true; }
   InputSource* source_ = nullptr;
   std::vector<InputEvent> scratch_;
   Vec2 pointer_{};
@@ -158,6 +171,7 @@ class Input {
   bool key_down_[static_cast<int>(Key::Count)]{};
   bool key_held_[static_cast<int>(Key::Count)]{};
   bool key_up_[static_cast<int>(Key::Count)]{};
+  mutable bool key_read_[static_cast<int>(Key::Count)]{};  // a record of questions, not state
 };
 
 }  // namespace p2d

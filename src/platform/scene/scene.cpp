@@ -129,6 +129,7 @@ void Scene::finish_loading() {
 
 void Scene::register_component(Component& c) {
   components_.push_back(&c);
+  ++components_version_;
   const TypeInfo* t = c.type_;
   if (t == nullptr || t->calls_fixed_step) fixed_step_calls_.push_back(&c);
   if (t == nullptr || t->calls_frame) frame_calls_.push_back(&c);
@@ -304,6 +305,7 @@ void Scene::free_destroyed() {
   for (auto* list : {&components_, &fixed_step_calls_, &frame_calls_, &late_frame_calls_}) {
     list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
   }
+  ++components_version_;
   dead_components_.clear();
   dead_objects_.clear();
 }

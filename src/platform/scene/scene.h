@@ -22,10 +22,13 @@
 #include "platform/scene/sorting_layers.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace p2d {
@@ -78,18 +81,16 @@ class Scene {
   std::vector<SceneObject*> objects() const;
   template <class T>
   T* find_component() const {
-    for (Component* c : components_) {
-      if (!c->is_alive()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (const auto& [c, t] : typed<T>()) {
+      if (c->is_alive()) return static_cast<T*>(t);
     }
     return nullptr;
   }
   template <class T>
   std::vector<T*> find_components() const {
     std::vector<T*> out;
-    for (Component* c : components_) {
-      if (!c->is_alive()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (const auto& [c, t] : typed<T>()) {
+      if (c->is_alive()) out.push_back(static_cast<T*>(t));
     }
     return out;
   }
@@ -207,6 +208,36 @@ class Scene {
   const std::vector<Component*>& components() const { return components_; }
 
  private:
+  // The components of type T (alive or not, in creation order), each with its T*: worked out
+  // once for each version of the component list rather than at every call, since the frame loop
+  // asks for a dozen types every frame and a dynamic_cast that fails walks the type's bases
+  // (comparing type names, in the browser build).
+  struct TypedComponents {
+    const std::type_info* type = nullptr;
+    std::uint64_t version = 0;
+    std::vector<std::pair<Component*, void*>> found;
+  };
+  template <class T>
+  const std::vector<std::pair<Component*, void*>>& typed() const {
+    TypedComponents* entry = nullptr;
+    for (TypedComponents& e : typed_) {
+      if (e.type == &typeid(T)) entry = &e;
+    }
+    if (entry == nullptr) {
+      entry = &typed_.emplace_back();
+      entry->type = &typeid(T);
+      entry->version = components_version_ - 1;
+    }
+    if (entry->version != components_version_) {
+      entry->found.clear();
+      for (Component* c : components_) {
+        if (auto* t = dynamic_cast<T*>(c)) entry->found.emplace_back(c, t);
+      }
+      entry->version = components_version_;
+    }
+    return entry->found;
+  }
+
   void create_and_enable(Component& c);
   void update_live_enabled(Component& c);
   void run_starts();
@@ -219,7 +250,9 @@ class Scene {
   const Registry* registry_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
-  std::vector<Component*> components_;  // creation order; destroyed ones removed after the frame
+  std::vector<Component*> components_;    // creation order; destroyed ones removed after the frame
+  std::uint64_t components_version_ = 1;  // changes whenever components_ does
+  mutable std::vector<TypedComponents> typed_;
   // The components that a frame pass calls, in creation order: those whose type overrides the
   // call point (every unregistered type), and those not started yet. Most components (bodies,
   // colliders, renderers) are in none of them.
