@@ -1,12 +1,24 @@
 #include "editor/inspector.h"
 
+#include "platform/io/json_positions.h"
+#include "platform/io/json_text.h"
 #include "platform/io/scene_keys.h"
 #include "platform/io/value_codecs.h"
 #include "platform/physics/surface_material.h"
 
+#include <algorithm>
+
 namespace p2d::editor {
 
 using ojson = nlohmann::ordered_json;
+
+namespace {
+
+float number_in(const ojson& v, float fallback) {
+  return v.is_number() ? v.get<float>() : fallback;
+}
+
+}  // namespace
 
 Widget widget_for(const FieldType& type, int& components) {
   components = 0;
@@ -45,9 +57,136 @@ Widget widget_for(const FieldType& type, int& components) {
       return Widget::LayerMask;
     case FieldKind::Hook:
       return Widget::Listeners;
+    case FieldKind::List: {
+      // A row per item where the item has a widget of its own (numbers, vectors, names,
+      // references); lists of structured values stay as their text.
+      int n = 0;
+      const Widget item = type.element ? widget_for(*type.element, n) : Widget::Json;
+      return item == Widget::Json || item == Widget::List || item == Widget::Listeners
+                 ? Widget::Json
+                 : Widget::List;
+    }
     default:
       return Widget::Json;
   }
+}
+
+std::array<float, 4> vector_numbers(const FieldType& type, const ojson& value) {
+  std::array<float, 4> v{0, 0, 0, 0};
+  if (type.kind == FieldKind::Scale) v = {1, 1, 1, 0};
+  if (value.is_array()) {
+    for (std::size_t k = 0; k < value.size() && k < 4; ++k) v[k] = number_in(value[k], v[k]);
+  } else if (value.is_number()) {
+    const float n = value.get<float>();
+    if (type.kind == FieldKind::EulerDegrees) {
+      v[2] = n;  // an angle alone turns about z
+    } else {
+      v[0] = v[1] = v[2] = n;  // one number of a scale is every axis
+    }
+  }
+  return v;
+}
+
+std::vector<OperationChoice> operations_of(const Registry& registry, const TypeInfo& type) {
+  std::vector<OperationChoice> out;
+  for (const TypeInfo* t = &type; t != nullptr;
+       t = t->base_name.empty() ? nullptr : registry.find(t->base_name)) {
+    for (const OperationInfo& op : t->operations) {
+      if (!op.is_public) continue;
+      if (std::any_of(out.begin(), out.end(),
+                      [&](const OperationChoice& c) { return c.name == op.name; })) {
+        continue;  // a kind's own operation of the name is the one called
+      }
+      OperationChoice c;
+      c.name = op.name;
+      c.argument = op.argument;
+      c.label = op.name + "(" +
+                (op.argument ? codec_of(op.argument->kind).text(*op.argument, registry) : "") + ")";
+      out.push_back(std::move(c));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> callable_types(const Registry& registry, const SceneObject& o) {
+  std::vector<std::string> out;
+  for (const Component* c : EditModel::components_of(o)) {
+    const TypeInfo& t = *c->type_info();
+    if (std::find(out.begin(), out.end(), t.name) == out.end() &&
+        !operations_of(registry, t).empty()) {
+      out.push_back(t.name);
+    }
+  }
+  return out;
+}
+
+bool hook_value_fits(const FieldType& hook, const std::optional<FieldType>& argument) {
+  return argument && hook.element && hook.element->kind != FieldKind::None &&
+         hook.element->kind == argument->kind;
+}
+
+std::vector<ListenerRow> listener_rows(const EditModel& model, const FieldType& hook,
+                                       const ojson& value) {
+  std::vector<ListenerRow> out;
+  if (!value.is_array()) return out;
+  const Registry& registry = model.registry();
+  for (const ojson& l : value) {
+    ListenerRow r;
+    if (!l.is_object()) continue;
+    r.object = l.value("object", "");
+    r.component = l.value("component", "");
+    r.operation = l.value("operation", "");
+    r.has_argument = l.contains("argument");
+    if (r.has_argument) r.argument = l["argument"];
+    if (const SceneObject* target = model.scene().find(r.object)) {
+      r.components = callable_types(registry, *target);
+    }
+    if (!r.component.empty() &&
+        std::find(r.components.begin(), r.components.end(), r.component) == r.components.end()) {
+      r.components.push_back(r.component);  // a kind that the target's component is of
+    }
+    if (const TypeInfo* t = registry.find(r.component)) {
+      r.operations = operations_of(registry, *t);
+      for (const OperationChoice& c : r.operations) {
+        if (c.name == r.operation) r.argument_type = c.argument;
+      }
+      r.takes_hook_value = hook_value_fits(hook, r.argument_type);
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::vector<std::string> listener_targets(const EditModel& model) {
+  std::vector<std::string> out;
+  for (const SceneObject* o : model.scene().objects()) {
+    if (o->saved() && !callable_types(model.registry(), *o).empty()) out.push_back(o->path());
+  }
+  return out;
+}
+
+bool parse_value_text(const std::string& text, nlohmann::json& out, std::string& error) {
+  JsonPositions positions;
+  positions.scan(text);
+  std::vector<SceneFileError> errors;
+  if (parse_json_text(text, "", positions, out, errors)) return true;
+  const SceneFileError& e = errors.front();
+  error =
+      "not a value: " + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
+  return false;
+}
+
+std::string layer_mask_text(const Scene& scene, long mask) {
+  mask &= 0xFFFFFFFFL;
+  if (mask == 0xFFFFFFFFL) return "Everything";
+  if (mask == 0) return "Nothing";
+  std::string out;
+  for (int i = 0; i < 32; ++i) {
+    if (((mask >> i) & 1) == 0) continue;
+    const std::string& n = scene.layer_name(i);
+    out += (out.empty() ? "" : ", ") + (n.empty() ? std::to_string(i) : n);
+  }
+  return out;
 }
 
 std::vector<InspectorRow> rows_of(const std::vector<const FieldDesc*>& fields,
@@ -68,6 +207,9 @@ std::vector<InspectorRow> rows_of(const std::vector<const FieldDesc*>& fields,
     r.range = f->range;
     r.enum_names = f->type.enum_names;
     if (const auto it = record.find(f->name); it != record.end()) r.value = *it;
+    if (r.widget == Widget::List) {
+      r.element_widget = widget_for(*f->type.element, r.element_components);
+    }
     rows.push_back(std::move(r));
   }
   return rows;
@@ -91,6 +233,9 @@ Inspector inspect(const EditModel& model) {
     std::vector<const FieldDesc*> fields;
     for (const FieldInfo* f : model.registry().all_fields(t)) fields.push_back(f);
     p.rows = rows_of(fields, model.record_of(p.index));
+    for (InspectorRow& r : p.rows) {
+      if (r.widget == Widget::Listeners) r.listeners = listener_rows(model, r.type, r.value);
+    }
     out.components.push_back(std::move(p));
   }
   return out;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -210,6 +211,40 @@ TEST_F(Edited, BadValuesAreRefusedWithTheLoadersMessageAndChangeNothing) {
   }
   EXPECT_EQ(model.text(), before);
   EXPECT_FALSE(model.can_undo());
+}
+
+// What the window's widgets read from a value as the file writes it, and typed text.
+TEST_F(Edited, VectorRowsAndTypedTextReadValuesAsTheFileDoes) {
+  ASSERT_TRUE(model.select("shapes/ramp"));
+  ASSERT_TRUE(model.set_field(kObjectKeys, "rotation", -18));
+  const Inspector in = inspect(model);
+  const auto rotation = std::find_if(in.object_rows.begin(), in.object_rows.end(),
+                                     [](const InspectorRow& r) { return r.name == "rotation"; });
+  ASSERT_NE(rotation, in.object_rows.end());
+  EXPECT_EQ(rotation->value, -18);  // an angle alone is written about z...
+  // ...and shown so: not as -18 about every axis, which an edit of one would then store.
+  EXPECT_EQ(vector_numbers(rotation->type, rotation->value), (std::array<float, 4>{0, 0, -18, 0}));
+  struct Case {
+    FieldKind kind;
+    json value;
+    std::array<float, 4> shown;
+  } cases[] = {
+      {FieldKind::Scale, 2, {2, 2, 2, 0}},
+      {FieldKind::Scale, {2, 3}, {2, 3, 1, 0}},
+      {FieldKind::Vec3, {1, 2}, {1, 2, 0, 0}},
+      {FieldKind::Color, {0.5, 0.25, 1, 1}, {0.5f, 0.25f, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(vector_numbers(FieldType{c.kind}, c.value), c.shown) << c.value.dump();
+  }
+  json out;
+  std::string why;
+  EXPECT_TRUE(parse_value_text("[[0, 1], [2, 3]]", out, why));
+  EXPECT_EQ(out, json({{0, 1}, {2, 3}}));
+  EXPECT_FALSE(parse_value_text("[[0, 1], [2, 3]", out, why));
+  EXPECT_NE(why.find("not a value: 1:"), std::string::npos) << why;
+  EXPECT_FALSE(parse_value_text(std::string(100000, '[') + std::string(100000, ']'), out, why));
+  EXPECT_NE(why.find("nest deeper than"), std::string::npos) << why;
 }
 
 // A drag of a slider is one step however many values it went through.
