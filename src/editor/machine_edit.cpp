@@ -1,3 +1,9 @@
+// [SECTION] Index
+//   Helpers         - the machine's fields as the file writes them
+//   View            - the machine as states, actions, transitions, variables
+//   Graph geometry  - boxes, lines through points, crossings
+//   Graph           - the layout: boxes, arrows bent around boxes, names placed apart
+//   Edits           - states, transitions, actions and inputs, variables
 #include "editor/machine_edit.h"
 
 #include "platform/core/text.h"
@@ -15,6 +21,7 @@ namespace p2d::editor {
 using json = nlohmann::json;
 using ojson = nlohmann::ordered_json;
 
+// [SECTION] Helpers
 namespace {
 
 // The machine's four fields as the file writes them.
@@ -105,6 +112,7 @@ void rename_var_refs(ojson& j, const std::string& from, const std::string& to) {
 
 }  // namespace
 
+// [SECTION] View
 bool machine_view(const EditModel& model, int component, MachineView& out) {
   MachineJson m;
   if (!load(model, component, m)) return false;
@@ -142,21 +150,137 @@ bool machine_view(const EditModel& model, int component, MachineView& out) {
   return true;
 }
 
-MachineGraph layout_graph(const MachineView& machine) {
-  constexpr float kWidth = 100, kHeight = 32, kGapX = 44, kGapY = 40, kMargin = 30;
+namespace {
+
+// [SECTION] Graph geometry
+using Path = std::vector<GraphPoint>;
+
+GraphPoint lerp(GraphPoint a, GraphPoint b, float t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+bool inside(const GraphRect& r, GraphPoint p) {
+  return p.x > r.x && p.x < r.x + r.width && p.y > r.y && p.y < r.y + r.height;
+}
+
+GraphRect grown(const GraphRect& r, float by) {
+  return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+// Whether the segment a-b passes through the rectangle (Liang-Barsky clipping).
+bool crosses(const GraphRect& r, GraphPoint a, GraphPoint b) {
+  float t0 = 0, t1 = 1;
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float p[4] = {-dx, dx, -dy, dy};
+  const float q[4] = {a.x - r.x, r.x + r.width - a.x, a.y - r.y, r.y + r.height - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+    } else {
+      const float t = q[i] / p[i];
+      if (p[i] < 0) {
+        t0 = std::max(t0, t);
+      } else {
+        t1 = std::min(t1, t);
+      }
+      if (t0 > t1) return false;
+    }
+  }
+  return true;
+}
+
+bool path_crosses(const Path& path, const GraphRect& r) {
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    if (crosses(r, path[i - 1], path[i])) return true;
+  }
+  return false;
+}
+
+// Where the segment from `in` (inside the rectangle) to `out` (outside) leaves it.
+GraphPoint exit_point(const GraphRect& r, GraphPoint in, GraphPoint out) {
+  float lo = 0, hi = 1;
+  for (int i = 0; i < 30; ++i) {
+    const float mid = (lo + hi) / 2;
+    (inside(r, lerp(in, out, mid)) ? lo : hi) = mid;
+  }
+  return lerp(in, out, hi);
+}
+
+// The path from the border of `from` to the border of `to`: the points inside either box
+// dropped, the crossings of their borders put in.
+Path trimmed(const Path& full, const GraphRect& from, const GraphRect& to) {
+  std::size_t first = 0, last = full.size() - 1;
+  while (first + 1 < full.size() && inside(from, full[first + 1])) ++first;
+  while (last > first + 1 && inside(to, full[last - 1])) --last;
+  Path out;
+  out.push_back(inside(from, full[first]) ? exit_point(from, full[first], full[first + 1])
+                                          : full[first]);
+  for (std::size_t i = first + 1; i < last; ++i) out.push_back(full[i]);
+  out.push_back(inside(to, full[last]) ? exit_point(to, full[last], full[last - 1]) : full[last]);
+  return out;
+}
+
+// A quadratic curve from a to b through a control point, as a line of points.
+Path bent(GraphPoint a, GraphPoint c, GraphPoint b, int steps = 16) {
+  Path out;
+  for (int i = 0; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
+    out.push_back(lerp(lerp(a, c, t), lerp(c, b, t), t));
+  }
+  return out;
+}
+
+float path_length(const Path& p) {
+  float n = 0;
+  for (std::size_t i = 1; i < p.size(); ++i)
+    n += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+  return n;
+}
+
+// The point at a fraction of the path's length, and the unit normal there (to its left).
+GraphPoint point_along(const Path& p, float t, GraphPoint& normal) {
+  float want = path_length(p) * t;
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    const float dx = p[i].x - p[i - 1].x, dy = p[i].y - p[i - 1].y;
+    const float len = std::hypot(dx, dy);
+    if (len <= 0) continue;
+    normal = {dy / len, -dx / len};
+    if (want <= len || i + 1 == p.size()) return lerp(p[i - 1], p[i], std::min(1.0f, want / len));
+    want -= len;
+  }
+  normal = {0, -1};
+  return p.empty() ? GraphPoint{} : p.front();
+}
+
+GraphPoint centre(const GraphRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+
+}  // namespace
+
+// [SECTION] Graph
+MachineGraph layout_graph(const MachineView& machine,
+                          const std::function<float(const std::string&)>& text_width,
+                          float text_height) {
+  const auto measure = [&](const std::string& s) {
+    return text_width ? text_width(s) : 7.0f * static_cast<float>(s.size());
+  };
+  // Gaps wide enough for an event's name between two boxes; room on the left for the global
+  // arrows.
+  constexpr float kHeight = 32, kGapX = 68, kGapY = 56, kMarginX = 40, kMarginY = 24;
   MachineGraph g;
   const std::size_t n = machine.states.size();
   const std::size_t cols = n == 0 ? 1 : static_cast<std::size_t>(std::ceil(std::sqrt(double(n))));
+  // One width for every box, room for the start mark and the longest name.
+  float width = 64;
+  for (const MachineState& s : machine.states) width = std::max(width, measure(s.name) + 26);
+  width = std::min(width, 180.0f);
   for (std::size_t i = 0; i < n; ++i) {
     GraphBox b;
     b.state = machine.states[i].name;
-    b.x = kMargin + static_cast<float>(i % cols) * (kWidth + kGapX);
-    b.y = kMargin + static_cast<float>(i / cols) * (kHeight + kGapY);
-    b.width = kWidth;
+    b.x = kMarginX + static_cast<float>(i % cols) * (width + kGapX);
+    b.y = kMarginY + static_cast<float>(i / cols) * (kHeight + kGapY);
+    b.width = width;
     b.height = kHeight;
     b.start = b.state == machine.start;
-    g.width = std::max(g.width, b.x + kWidth + kMargin);
-    g.height = std::max(g.height, b.y + kHeight + kMargin);
     g.boxes.push_back(std::move(b));
   }
   const auto index_of = [&](const std::string& name) {
@@ -168,16 +292,167 @@ MachineGraph layout_graph(const MachineView& machine) {
   for (std::size_t i = 0; i < n; ++i) {
     for (const auto& [event, target] : machine.states[i].transitions) {
       const int to = index_of(target);
-      if (to >= 0) g.arrows.push_back({static_cast<int>(i), to, event});
+      if (to >= 0) g.arrows.push_back({static_cast<int>(i), to, event, {}, {}, {}, false});
     }
   }
   for (const auto& [event, target] : machine.global_transitions) {
     const int to = index_of(target);
-    if (to >= 0) g.arrows.push_back({-1, to, event});
+    if (to >= 0) g.arrows.push_back({-1, to, event, {}, {}, {}, false});
+  }
+
+  // Arrows: side by side between the same two states, bent around boxes in the way.
+  const auto box = [&](int i) -> const GraphRect& { return g.boxes[static_cast<std::size_t>(i)]; };
+  for (std::size_t i = 0; i < g.arrows.size(); ++i) {
+    GraphArrow& a = g.arrows[i];
+    // The place of this arrow among those of its pair (either way round), or of its kind.
+    int place = 0, count = 0;
+    for (std::size_t j = 0; j < g.arrows.size(); ++j) {
+      const GraphArrow& b = g.arrows[j];
+      const bool same = a.from < 0 || a.from == a.to
+                            ? b.to == a.to && b.from == a.from
+                            : std::min(b.from, b.to) == std::min(a.from, a.to) &&
+                                  std::max(b.from, b.to) == std::max(a.from, a.to) &&
+                                  b.from != b.to && b.from >= 0;
+      if (!same) continue;
+      if (j < i) ++place;
+      ++count;
+    }
+    const float spread = static_cast<float>(place) - static_cast<float>(count - 1) / 2;
+    const GraphRect& to = box(a.to);
+    if (a.from < 0) {
+      // A global transition: a short arrow from the upper left into the state's left side.
+      const GraphPoint end{to.x, to.y + to.height / 2 + spread * 8};
+      a.path = {{end.x - 30, end.y - 12 + spread * 8}, end};
+      continue;
+    }
+    if (a.from == a.to) {
+      // A loop on the right side, larger for each further one.
+      const float reach = 26 + 12 * static_cast<float>(place);
+      const GraphPoint p{to.x + to.width, to.y + to.height * 0.3f};
+      const GraphPoint q{to.x + to.width, to.y + to.height * 0.7f};
+      Path loop;
+      for (int k = 0; k <= 16; ++k) {
+        const float t = static_cast<float>(k) / 16;
+        const float u = 1 - t;
+        // A cubic through p, (p.x + reach, p.y - 14), (q.x + reach, q.y + 14), q.
+        loop.push_back({u * u * u * p.x + 3 * u * u * t * (p.x + reach) +
+                            3 * u * t * t * (q.x + reach) + t * t * t * q.x,
+                        u * u * u * p.y + 3 * u * u * t * (p.y - 14) + 3 * u * t * t * (q.y + 14) +
+                            t * t * t * q.y});
+      }
+      a.path = std::move(loop);
+      continue;
+    }
+    const GraphRect& from = box(a.from);
+    // Offsets across the line from the lower index to the higher, so that a pair's arrows
+    // either way round lie apart.
+    const GraphRect& lo = box(std::min(a.from, a.to));
+    const GraphRect& hi = box(std::max(a.from, a.to));
+    const GraphPoint c0 = centre(lo), c1 = centre(hi);
+    const float len = std::max(1.0f, std::hypot(c1.x - c0.x, c1.y - c0.y));
+    const GraphPoint across{(c1.y - c0.y) / len, -(c1.x - c0.x) / len};
+    // 12 apart, closer when many share the pair, so that every one starts inside its box.
+    const float shift =
+        spread * (count > 1 ? std::min(12.0f, 24.0f / static_cast<float>(count - 1)) : 0.0f);
+    GraphPoint s = centre(from), e = centre(to);
+    s = {s.x + across.x * shift, s.y + across.y * shift};
+    e = {e.x + across.x * shift, e.y + across.y * shift};
+    const auto blocked = [&](const Path& p) {
+      for (std::size_t k = 0; k < g.boxes.size(); ++k) {
+        if (static_cast<int>(k) == a.from || static_cast<int>(k) == a.to) continue;
+        if (path_crosses(p, grown(g.boxes[k], 6))) return true;
+      }
+      return false;
+    };
+    Path full{s, e};
+    if (blocked(full)) {
+      // Bend it to one side or the other, further each time, until it clears every box.
+      const GraphPoint mid = lerp(s, e, 0.5f);
+      const float dl = std::max(1.0f, std::hypot(e.x - s.x, e.y - s.y));
+      const GraphPoint side{(e.y - s.y) / dl, -(e.x - s.x) / dl};
+      for (float d = 30; d <= 400; d += 20) {
+        bool found = false;
+        for (const float sign : {1.0f, -1.0f}) {
+          const Path p = bent(s, {mid.x + side.x * d * sign * 2, mid.y + side.y * d * sign * 2}, e);
+          if (!blocked(p)) {
+            full = p;
+            found = true;
+            break;
+          }
+        }
+        if (found) break;
+      }
+    }
+    a.path = trimmed(full, from, to);
+  }
+
+  // Labels: along the arrow, then its other side, then stacked where nothing is.
+  std::vector<GraphRect> placed;
+  const auto free_of = [&](const GraphRect& r, const GraphArrow* self, bool avoid_arrows) {
+    if (r.x < 0 || r.y < 0) return false;
+    for (const GraphBox& b : g.boxes) {
+      if (r.overlaps(grown(b, 3))) return false;
+    }
+    for (const GraphRect& l : placed) {
+      if (r.overlaps(grown(l, 2))) return false;
+    }
+    if (avoid_arrows) {
+      for (const GraphArrow& other : g.arrows) {
+        if (&other != self && path_crosses(other.path, r)) return false;
+      }
+      if (self != nullptr && path_crosses(self->path, r)) return false;
+    }
+    return true;
+  };
+  for (GraphArrow& a : g.arrows) {
+    const float w = measure(a.event) + 6, h = text_height + 2;
+    bool done = false;
+    for (int pass = 0; pass < 2 && !done; ++pass) {
+      for (const float t : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f}) {
+        GraphPoint nrm;
+        const GraphPoint p = point_along(a.path, t, nrm);
+        const float extent = std::abs(nrm.x) * w / 2 + std::abs(nrm.y) * h / 2 + 3;
+        for (const float sign : {1.0f, -1.0f}) {
+          const GraphPoint c{p.x + nrm.x * extent * sign, p.y + nrm.y * extent * sign};
+          const GraphRect r{c.x - w / 2, c.y - h / 2, w, h};
+          if (free_of(r, &a, pass == 0)) {
+            a.label = r;
+            a.anchor = p;
+            done = true;
+            break;
+          }
+        }
+        if (done) break;
+      }
+    }
+    if (!done) {
+      // No room beside the arrow: stacked below its middle, clear of boxes and names.
+      GraphPoint nrm;
+      a.anchor = point_along(a.path, 0.5f, nrm);
+      GraphRect r{std::max(0.0f, a.anchor.x - w / 2), a.anchor.y + 4, w, h};
+      while (!free_of(r, &a, false)) r.y += 4;
+      a.label = r;
+      a.label_moved = true;
+    }
+    placed.push_back(a.label);
+  }
+
+  for (const GraphBox& b : g.boxes) {
+    g.width = std::max(g.width, b.x + b.width + 10);
+    g.height = std::max(g.height, b.y + b.height + kMarginY);
+  }
+  for (const GraphArrow& a : g.arrows) {
+    g.width = std::max(g.width, a.label.x + a.label.width + 4);
+    g.height = std::max(g.height, a.label.y + a.label.height + 4);
+    for (const GraphPoint& p : a.path) {
+      g.width = std::max(g.width, p.x + 4);
+      g.height = std::max(g.height, p.y + 4);
+    }
   }
   return g;
 }
 
+// [SECTION] Edits
 EditResult add_state(EditModel& model, int component, const std::string& name) {
   MachineJson m;
   if (!load(model, component, m)) return no_machine();
@@ -272,6 +547,34 @@ EditResult remove_transition(EditModel& model, int component, const std::string&
   t.erase(event);
   if (s != nullptr && t.empty()) s->erase("transitions");
   return store(model, component, m, "remove transition on " + event);
+}
+
+EditResult change_transition(EditModel& model, int component, const std::string& from,
+                             const std::string& event, const std::string& new_event,
+                             const std::string& target) {
+  MachineJson m;
+  if (!load(model, component, m)) return no_machine();
+  ojson* s = nullptr;
+  if (!from.empty() && (s = state_named(m, from)) == nullptr) return no_state(m, from);
+  ojson& t = transitions_of(m, s);
+  if (!t.contains(event)) return EditResult::refused("no transition on " + in_quotes(event));
+  if (new_event.empty()) return EditResult::refused("a transition needs an event");
+  if (new_event != event && t.contains(new_event)) {
+    return EditResult::refused((from.empty() ? std::string("the machine") : in_quotes(from)) +
+                               " already has a transition on " + in_quotes(new_event));
+  }
+  ojson out = ojson::object();
+  for (auto it = t.begin(); it != t.end(); ++it) {
+    if (it.key() == event) {
+      out[new_event] = target;
+    } else {
+      out[it.key()] = it.value();
+    }
+  }
+  t = std::move(out);
+  return store(
+      model, component, m,
+      "transition " + (from.empty() ? "any" : from) + " on " + new_event + " -> " + target);
 }
 
 EditResult add_action(EditModel& model, int component, const std::string& state,

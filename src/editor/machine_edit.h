@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,22 +49,45 @@ struct MachineView {
 bool machine_view(const EditModel& model, int component, MachineView& out);
 
 // [SECTION] The graph
-struct GraphBox {
+// Laid out in graph units (pixels of the window, y down): a box per state in rows in the
+// machine's order, sized to the longest name; an arrow per transition as a line through points
+// from its source box's border to its target's, bent around any box in its way, transitions
+// between the same two states side by side, one to its own state as a loop on the box's right,
+// global ones as short arrows from the left into their state; each event's name beside its
+// arrow, clear of every box and every other name (along the arrow first, then on its other
+// side, then stacked below where the arrow leaves no room, with a leader line).
+struct GraphPoint {
+  float x = 0, y = 0;
+};
+struct GraphRect {
+  float x = 0, y = 0, width = 0, height = 0;
+  bool overlaps(const GraphRect& o) const {
+    return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+  }
+};
+struct GraphBox : GraphRect {
   std::string state;
-  float x = 0, y = 0, width = 0, height = 0;  // graph units, y down
   bool start = false;
 };
 struct GraphArrow {
-  int from = -1;  // index of the box, -1 for a global transition (drawn from the left edge)
+  int from = -1;  // index of the box, -1 for a global transition
   int to = 0;
   std::string event;
+  std::vector<GraphPoint> path;  // the arrow's head at the last point
+  GraphRect label;               // where the event's name goes
+  GraphPoint anchor;             // the point of the path that the name belongs to
+  bool label_moved = false;      // stacked away from its arrow: a leader line to `anchor`
 };
 struct MachineGraph {
   std::vector<GraphBox> boxes;
   std::vector<GraphArrow> arrows;
   float width = 0, height = 0;
 };
-MachineGraph layout_graph(const MachineView& machine);
+// `text_width` measures a name as the window draws it (default: 7 units a character, the
+// editor's font); `text_height` is a line's height.
+MachineGraph layout_graph(const MachineView& machine,
+                          const std::function<float(const std::string&)>& text_width = {},
+                          float text_height = 13);
 
 // [SECTION] Edits; `component` is the machine's index on the selected object.
 EditResult add_state(EditModel& model, int component, const std::string& name);
@@ -76,6 +100,10 @@ EditResult add_transition(EditModel& model, int component, const std::string& fr
                           const std::string& event, const std::string& target);
 EditResult remove_transition(EditModel& model, int component, const std::string& from,
                              const std::string& event);
+// The transition of `from` (empty: a global one) on `event` goes on `new_event` to `target`.
+EditResult change_transition(EditModel& model, int component, const std::string& from,
+                             const std::string& event, const std::string& new_event,
+                             const std::string& target);
 // An action of a registered type at the end of the state, with its editor reset.
 EditResult add_action(EditModel& model, int component, const std::string& state,
                       const std::string& type);

@@ -10,10 +10,61 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace p2d::editor {
 namespace {
 
 using json = nlohmann::json;
+
+// What makes a graph readable: boxes apart, every event's name apart from every other and
+// from every box, each arrow from its source's border to its target's border, past every other
+// box, and everything inside the graph's size.
+void expect_readable(const MachineGraph& g) {
+  const auto on_border = [](const GraphRect& r, GraphPoint p) {
+    const bool in_x = p.x >= r.x - 0.5f && p.x <= r.x + r.width + 0.5f;
+    const bool in_y = p.y >= r.y - 0.5f && p.y <= r.y + r.height + 0.5f;
+    return in_x && in_y &&
+           (std::abs(p.x - r.x) < 0.5f || std::abs(p.x - r.x - r.width) < 0.5f ||
+            std::abs(p.y - r.y) < 0.5f || std::abs(p.y - r.y - r.height) < 0.5f);
+  };
+  const auto strictly_inside = [](const GraphRect& r, GraphPoint p) {
+    return p.x > r.x + 1 && p.x < r.x + r.width - 1 && p.y > r.y + 1 && p.y < r.y + r.height - 1;
+  };
+  for (std::size_t i = 0; i < g.boxes.size(); ++i) {
+    for (std::size_t j = i + 1; j < g.boxes.size(); ++j) {
+      EXPECT_FALSE(g.boxes[i].overlaps(g.boxes[j])) << g.boxes[i].state << " " << g.boxes[j].state;
+    }
+  }
+  for (std::size_t i = 0; i < g.arrows.size(); ++i) {
+    const GraphArrow& a = g.arrows[i];
+    SCOPED_TRACE(a.event);
+    EXPECT_GE(a.label.x, 0);
+    EXPECT_GE(a.label.y, 0);
+    EXPECT_LE(a.label.x + a.label.width, g.width);
+    EXPECT_LE(a.label.y + a.label.height, g.height);
+    for (const GraphBox& b : g.boxes) EXPECT_FALSE(a.label.overlaps(b)) << b.state;
+    for (std::size_t j = i + 1; j < g.arrows.size(); ++j) {
+      EXPECT_FALSE(a.label.overlaps(g.arrows[j].label)) << g.arrows[j].event;
+    }
+    ASSERT_GE(a.path.size(), 2u);
+    const GraphBox& to = g.boxes[static_cast<std::size_t>(a.to)];
+    EXPECT_TRUE(on_border(to, a.path.back())) << a.path.back().x << "," << a.path.back().y;
+    if (a.from >= 0) {
+      EXPECT_TRUE(on_border(g.boxes[static_cast<std::size_t>(a.from)], a.path.front()));
+    }
+    for (std::size_t k = 0; k < g.boxes.size(); ++k) {
+      if (static_cast<int>(k) == a.from || static_cast<int>(k) == a.to) continue;
+      for (std::size_t p = 1; p < a.path.size(); ++p) {
+        for (float t = 0; t <= 1; t += 0.05f) {
+          const GraphPoint q{a.path[p - 1].x + (a.path[p].x - a.path[p - 1].x) * t,
+                             a.path[p - 1].y + (a.path[p].y - a.path[p - 1].y) * t};
+          EXPECT_FALSE(strictly_inside(g.boxes[k], q)) << "through " << g.boxes[k].state;
+        }
+      }
+    }
+  }
+}
 
 struct Flow : ::testing::Test {
   EditModel model{app::player_registry()};
@@ -50,19 +101,36 @@ TEST_F(Flow, GraphHasABoxPerStateAndAnArrowPerTransition) {
                                      [](const GraphArrow& a) { return a.event == "FINISHED"; });
   ASSERT_NE(finished, g.arrows.end());
   EXPECT_EQ(g.boxes[static_cast<std::size_t>(finished->to)].state, "waiting");
-  // Boxes do not overlap.
-  for (std::size_t i = 0; i < g.boxes.size(); ++i) {
-    for (std::size_t j = i + 1; j < g.boxes.size(); ++j) {
-      const GraphBox &a = g.boxes[i], &b = g.boxes[j];
-      EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                  b.y + b.height <= a.y);
-    }
-  }
+  expect_readable(g);
   // Inputs the file leaves out show the action's reset.
   const MachineAction& wait = v.states[0].actions[2];
   EXPECT_EQ(wait.type, "Wait");
   EXPECT_EQ(wait.inputs["time"], json({{"var", "intro_time"}}));
   EXPECT_TRUE(wait.inputs.contains("finishEvent"));
+}
+
+// Transitions crowded between two states, either way round, loops and global ones: every name
+// is still apart from the others and from the boxes.
+TEST(MachineGraph, NamesOfACrowdedMachineStayApart) {
+  EditModel model(app::player_registry());
+  std::vector<SceneFileError> errors;
+  ASSERT_TRUE(model.open_text(R"({"format": "puzzle2d-scene", "version": 1, "objects": [
+      {"name": "m", "components": [{"type": "StateMachine", "start": "a",
+        "states": [
+          {"name": "a", "transitions": {"go": "b", "also go": "b", "jump": "a rather long name",
+                                        "again": "a", "once more": "a", "skip": "c"}},
+          {"name": "b", "transitions": {"back": "a", "FINISHED": "a", "on": "c"}},
+          {"name": "c", "transitions": {"up": "b"}},
+          {"name": "a rather long name", "transitions": {"home": "a"}}],
+        "global_transitions": {"reset": "a", "restart": "a", "panic": "c"}}]}]})",
+                              "crowded.json", ".", errors))
+      << (errors.empty() ? "" : errors[0].to_string());
+  ASSERT_TRUE(model.select("m"));
+  MachineView v;
+  ASSERT_TRUE(machine_view(model, 0, v));
+  const MachineGraph g = layout_graph(v);
+  EXPECT_EQ(g.arrows.size(), 14u);
+  expect_readable(g);
 }
 
 TEST_F(Flow, StatesAndTransitionsEditAsOneStepEach) {
@@ -87,10 +155,16 @@ TEST_F(Flow, StatesAndTransitionsEditAsOneStepEach) {
             std::string::npos);
   EXPECT_FALSE(add_transition(model, machine, "won", "again", "intro"));
   EXPECT_FALSE(add_state(model, machine, "won"));
+  // A transition renamed and sent elsewhere; another on an event already there is refused.
+  ASSERT_TRUE(change_transition(model, machine, "rolling", "scored", "goal", "missed"));
+  EXPECT_EQ(view().states[2].transitions[0],
+            (std::pair<std::string, std::string>{"goal", "missed"}));
+  EXPECT_FALSE(change_transition(model, machine, "rolling", "goal", "missed", "won"));
+  ASSERT_TRUE(change_transition(model, machine, "", "skip", "skip", "won"));
   // Deleting the start state: the transitions into it go, the first state starts.
   ASSERT_TRUE(delete_state(model, machine, "opening"));
   EXPECT_EQ(live().start_state(), view().states[0].name);
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(model.undo()) << i;
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(model.undo()) << i;
   EXPECT_EQ(model.text(), before);
 }
 
