@@ -100,8 +100,31 @@ int edit_in_window(const EditOptions& o, const Registry& registry, std::ostream&
   // not move. The events' positions are always current.
   bool pointer_in = false;
   ImVec2 pointer;
-  window.event_filter = [&](const SDL_Event& e) {
+  // ImGui 1.86 reads each key as down or up once a frame, so a key pressed and released between
+  // two frames (synthetic input, a remote desktop, a quick tap on a slow frame) would never be
+  // seen down: the release of a key pressed since the last frame reaches ImGui at the next one.
+  // The modifiers come from each event itself, not from SDL's state after the whole batch.
+  std::vector<SDL_Event> held_releases;
+  std::vector<SDL_Scancode> pressed;
+  const auto to_imgui = [](const SDL_Event& e) {
     ImGui_ImplSDL2_ProcessEvent(&e);
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+      ImGuiIO& io = ImGui::GetIO();
+      const Uint16 mod = e.key.keysym.mod;
+      io.KeyShift = (mod & KMOD_SHIFT) != 0;
+      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      io.KeySuper = (mod & KMOD_GUI) != 0;
+    }
+  };
+  window.event_filter = [&](const SDL_Event& e) {
+    if (e.type == SDL_KEYUP &&
+        std::find(pressed.begin(), pressed.end(), e.key.keysym.scancode) != pressed.end()) {
+      held_releases.push_back(e);
+    } else {
+      if (e.type == SDL_KEYDOWN) pressed.push_back(e.key.keysym.scancode);
+      to_imgui(e);
+    }
     if (e.type == SDL_MOUSEMOTION && e.motion.windowID == window.sdl_window_id()) {
       pointer = ImVec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       pointer_in = true;
@@ -167,6 +190,9 @@ int edit_in_window(const EditOptions& o, const Registry& registry, std::ostream&
     const double frame_start = now_seconds();
     if (hooks != nullptr && hooks->before_frame)
       hooks->before_frame(frame, ui, window.sdl_window_id());
+    pressed.clear();
+    for (const SDL_Event& e : held_releases) to_imgui(e);
+    held_releases.clear();
     WindowEvents events;
     if (!window.poll(events)) break;
     const float dt = static_cast<float>(std::min(0.1, std::max(0.0, frame_start - last)));

@@ -1,15 +1,17 @@
 // [SECTION] Index
 //   Layout        - the fixed places of the panels
-//   Values        - one widget per kind of field, a drag joining one undo step
+//   Values        - one widget per kind of field, a drag joining one undo step, typed text
 //   Toolbar       - play, stop, save, undo, redo, the view's options, the last message
 //   Hierarchy     - select, rename, move by dragging, add, duplicate, delete, active
-//   Inspector     - the object's keys, each component's rows, add and remove components
+//   Inspector     - the object's keys, each component's rows (lists and hook listeners as rows
+//                   of their items), add and remove components
 //   State machine - the graph, the selected state's actions and transitions, the variables
 //   Scene view    - select, move, turn, pan and zoom
 //   Prompts       - unsaved changes on quit, rename
 #include "editor/ui/editor_ui.h"
 
 #include "editor/inspector.h"
+#include "editor/list_edit.h"
 #include "editor/machine_edit.h"
 
 #include "platform/core/text.h"
@@ -20,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -62,18 +65,40 @@ std::string short_text(const ojson& v) {
   return s.size() > 40 ? s.substr(0, 37) + "..." : s;
 }
 
+// A one-line text field whose text is taken when it gives up the keyboard (Enter, Tab, a
+// click elsewhere): true with `out` when it was changed. The text typed so far lives in `texts`
+// under `key` meanwhile, since the widget writes it back only while it is active, and a click
+// on another widget may end it before this one is drawn again.
+bool commit_text(const std::string& key, const char* label, const std::string& value,
+                 std::string& out, std::map<std::string, std::string>& texts) {
+  const auto it = texts.find(key);
+  std::string s = it != texts.end() ? it->second : value;
+  ImGui::InputText(label, &s);
+  if (ImGui::IsItemActive()) {
+    texts[key] = s;
+    return false;
+  }
+  const bool done = ImGui::IsItemDeactivatedAfterEdit() && s != value;
+  texts.erase(key);
+  if (done) out = s;
+  return done;
+}
+
 // [SECTION] Values
 // One widget for a value of `type`; true when it changed (`value` holds the new value). `live`
 // says the widget is still held (a slider being dragged): the change joins one undo step.
+// `refusal`, when given, gets why typed text was no value (it is left as typed). `width` is the
+// widget's (-1: the rest of the line).
 bool edit_value(const EditModel& model, const std::string& id, const FieldType& type,
                 const std::optional<FieldRange>& range, ojson& value, bool& live,
-                std::map<std::string, std::string>& texts) {
+                std::map<std::string, std::string>& texts, std::string* refusal = nullptr,
+                float width = -1) {
   int n = 0;
   const Widget w = widget_for(type, n);
   ImGui::PushID(id.c_str());
   bool changed = false;
   live = false;
-  ImGui::SetNextItemWidth(-1);
+  ImGui::SetNextItemWidth(width);
   switch (w) {
     case Widget::Check: {
       bool b = value.is_boolean() && value.get<bool>();
@@ -107,15 +132,10 @@ bool edit_value(const EditModel& model, const std::string& id, const FieldType& 
       break;
     }
     case Widget::Vector: {
-      float v[4] = {0, 0, 0, 0};
-      if (value.is_array()) {
-        for (std::size_t k = 0; k < value.size() && k < 4; ++k) v[k] = number_of(value[k]);
-      } else if (value.is_number()) {
-        for (int k = 0; k < n; ++k) v[k] = value.get<float>();  // one number for every axis
-      }
-      changed = n == 2   ? ImGui::DragFloat2("##v", v, 0.01f, 0, 0, "%.4g")
-                : n == 3 ? ImGui::DragFloat3("##v", v, 0.01f, 0, 0, "%.4g")
-                         : ImGui::DragFloat4("##v", v, 0.01f, 0, 0, "%.4g");
+      std::array<float, 4> v = vector_numbers(type, value);
+      changed = n == 2   ? ImGui::DragFloat2("##v", v.data(), 0.01f, 0, 0, "%.4g")
+                : n == 3 ? ImGui::DragFloat3("##v", v.data(), 0.01f, 0, 0, "%.4g")
+                         : ImGui::DragFloat4("##v", v.data(), 0.01f, 0, 0, "%.4g");
       if (changed) {
         value = ojson::array();
         for (int k = 0; k < n; ++k) value.push_back(tidy(v[k]));
@@ -160,7 +180,7 @@ bool edit_value(const EditModel& model, const std::string& id, const FieldType& 
           if (i >= 0 && i < 32) mask |= 1L << i;
         }
       }
-      if (ImGui::BeginCombo("##v", ("layers " + std::to_string(mask)).c_str())) {
+      if (ImGui::BeginCombo("##v", layer_mask_text(model.scene(), mask).c_str())) {
         for (int i = 0; i < 32; ++i) {
           const std::string& name = model.scene().layer_name(i);
           bool on = (mask >> i) & 1;
@@ -176,22 +196,15 @@ bool edit_value(const EditModel& model, const std::string& id, const FieldType& 
       break;
     }
     case Widget::Text: {
-      auto it = texts.find(id);
-      std::string s = it != texts.end()   ? it->second
-                      : value.is_string() ? value.get<std::string>()
-                                          : "";
-      ImGui::InputText("##v", &s);
-      if (ImGui::IsItemActive()) texts[id] = s;
-      if (ImGui::IsItemDeactivatedAfterEdit()) {
-        value = s;
+      std::string typed;
+      if (commit_text(id, "##v", value.is_string() ? value.get<std::string>() : "", typed, texts)) {
+        value = typed;
         changed = true;
-        texts.erase(id);
-      } else if (!ImGui::IsItemActive()) {
-        texts.erase(id);
       }
       break;
     }
-    case Widget::Listeners:
+    case Widget::Listeners:  // drawn as rows by the inspector; elsewhere as its text
+    case Widget::List:
     case Widget::Json: {
       auto it = texts.find(id);
       std::string s = it != texts.end() ? it->second : value.dump();
@@ -200,13 +213,18 @@ bool edit_value(const EditModel& model, const std::string& id, const FieldType& 
       ImGui::InputTextMultiline("##v", &s, ImVec2(-1, ImGui::GetTextLineHeight() * (lines + 1)));
       if (ImGui::IsItemActive()) texts[id] = s;
       if (ImGui::IsItemDeactivatedAfterEdit()) {
-        texts.erase(id);
-        const ojson parsed = ojson::parse(s, nullptr, false);
-        if (!parsed.is_discarded()) {
-          value = parsed;
+        json parsed;
+        std::string why;
+        if (parse_value_text(s, parsed, why)) {
+          texts.erase(id);
+          value = ojson::parse(parsed.dump());
           changed = true;
+        } else if (refusal != nullptr) {
+          *refusal = why;  // the text stays as typed, to be mended
+        } else {
+          texts.erase(id);
         }
-      } else if (!ImGui::IsItemActive()) {
+      } else if (!ImGui::IsItemActive() && (refusal == nullptr || refusal->empty())) {
         texts.erase(id);
       }
       break;
@@ -293,6 +311,14 @@ void EditorUi::request_quit() {
 void EditorUi::draw(const Frame& f) {
   items_.clear();
   playing_ = f.playing != nullptr;
+  // A new selection: the rows' messages and half-typed texts were the last one's, and the
+  // hierarchy opens down to it (it may have been picked in the scene view).
+  if (model_.selected() != shown_) {
+    shown_ = model_.selected();
+    field_errors_.clear();
+    text_edits_.clear();
+    reveal_ = shown_ != nullptr;
+  }
   const float w = f.window_width, h = f.window_height;
   draw_toolbar(f);
   place(0, kToolbarHeight, kHierarchyWidth, h - kToolbarHeight);
@@ -385,8 +411,15 @@ void EditorUi::draw_object_row(SceneObject& o) {
   if (model_.selected() == &o) flags |= ImGuiTreeNodeFlags_Selected;
   if (!active)
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  if (reveal_ && !children.empty()) {
+    for (const SceneObject* a = model_.selected() ? model_.selected()->parent() : nullptr;
+         a != nullptr; a = a->parent()) {
+      if (a == &o) ImGui::SetNextItemOpen(true);
+    }
+  }
   const bool open = ImGui::TreeNodeEx("##node", flags, "%s", o.name().c_str());
   if (!active) ImGui::PopStyleColor();
+  if (reveal_ && model_.selected() == &o && !ImGui::IsItemVisible()) ImGui::SetScrollHereY();
   record("hierarchy/" + o.path());
   if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) model_.select(&o);
   if (!playing_) {
@@ -438,6 +471,7 @@ void EditorUi::draw_hierarchy() {
   drop_parent_ = nullptr;
   drop_to_root_ = false;
   for (SceneObject* o : saved_children(model_.scene(), nullptr)) draw_object_row(*o);
+  reveal_ = false;
   // Below the rows: dropping there moves the object to the root.
   ImGui::Dummy(ImGui::GetContentRegionAvail());
   if (!playing_ && ImGui::BeginDragDropTarget()) {
@@ -459,6 +493,22 @@ void EditorUi::draw_hierarchy() {
 
 // [SECTION] Inspector
 
+void EditorUi::show_error(const std::string& key) {
+  if (const auto it = field_errors_.find(key); it != field_errors_.end()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.45f, 0.4f, 1));
+    ImGui::TextWrapped("%s", it->second.c_str());
+    ImGui::PopStyleColor();
+  }
+}
+
+void EditorUi::noted_at(const std::string& key, const EditResult& r) {
+  if (r) {
+    field_errors_.erase(key);
+  } else {
+    field_errors_[key] = r.message;
+  }
+}
+
 void EditorUi::draw_row(int component, const std::string& owner, const InspectorRow& row) {
   if (row.blank_line_before) ImGui::Spacing();
   if (row.gap_before > 0) ImGui::Dummy(ImVec2(0, row.gap_before));
@@ -467,33 +517,237 @@ void EditorUi::draw_row(int component, const std::string& owner, const Inspector
     ImGui::TextDisabled("%s", row.header.c_str());
   }
   const std::string key = std::to_string(component) + "/" + row.name;
-  const bool wide = row.widget == Widget::Json || row.widget == Widget::Listeners;
+  const bool wide =
+      row.widget == Widget::Json || row.widget == Widget::Listeners || row.widget == Widget::List;
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(row.name.c_str());
   const std::string& hint = !row.tooltip.empty() ? row.tooltip : row.description;
   if (!hint.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint.c_str());
+  if (row.widget == Widget::Listeners || row.widget == Widget::List) {
+    ImGui::BeginDisabled(playing_);
+    if (row.widget == Widget::Listeners) {
+      draw_listeners(component, owner, row);
+    } else {
+      draw_items(component, owner, row);
+    }
+    ImGui::EndDisabled();
+    show_error(key);
+    return;
+  }
   if (!wide) ImGui::SameLine(130);
   ojson value = row.value;
   bool live = false;
+  std::string refusal;
+  if (const auto it = field_errors_.find(key); it != field_errors_.end()) refusal = it->second;
   ImGui::BeginDisabled(playing_);
-  const bool changed = edit_value(model_, key, row.type, row.range, value, live, text_edits_);
+  const bool changed =
+      edit_value(model_, key, row.type, row.range, value, live, text_edits_, &refusal);
   ImGui::EndDisabled();
   if (!row.tooltip.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", row.tooltip.c_str());
   record("inspector/" + owner + "/" + row.name);
   if (changed) {
-    const EditResult r = model_.set_field(component, row.name, plain(value), live);
-    if (r) {
-      field_errors_.erase(key);
-    } else {
-      field_errors_[key] = r.message;
-    }
+    noted_at(key, model_.set_field(component, row.name, plain(value), live));
+  } else if (!refusal.empty()) {
+    field_errors_[key] = refusal;
   }
   if (!live && ImGui::IsItemDeactivated()) model_.end_drag();
-  if (const auto it = field_errors_.find(key); it != field_errors_.end()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.45f, 0.4f, 1));
-    ImGui::TextWrapped("%s", it->second.c_str());
-    ImGui::PopStyleColor();
+  show_error(key);
+}
+
+// A list whose items have a widget: a row per item with its widget, then insert after it, move
+// up, move down, remove; "Add" below the last.
+void EditorUi::draw_items(int component, const std::string& owner, const InspectorRow& row) {
+  const std::string key = std::to_string(component) + "/" + row.name;
+  const std::size_t n = row.value.is_array() ? row.value.size() : 0;
+  const FieldType element = row.type.element ? *row.type.element : FieldType{};
+  ImGui::PushID(row.name.c_str());
+  ImGui::Indent(10);
+  for (std::size_t i = 0; i < n; ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextDisabled("%zu", i);
+    ImGui::SameLine(34);
+    const float buttons = 4 * (ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.x);
+    ojson item = row.value[i];
+    bool live = false;
+    const std::string item_key = key + "/" + std::to_string(i);
+    const bool changed =
+        edit_value(model_, item_key, element, row.range, item, live, text_edits_, nullptr,
+                   std::max(40.0f, ImGui::GetContentRegionAvail().x - buttons));
+    record("inspector/" + owner + "/" + row.name + "/" + std::to_string(i));
+    if (changed) noted_at(key, set_item(model_, component, row.name, i, plain(item), live));
+    if (!live && ImGui::IsItemDeactivated()) model_.end_drag();
+    ImGui::SameLine();
+    if (ImGui::SmallButton("+")) noted_at(key, add_item(model_, component, row.name, i + 1));
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Insert an item after this one");
+    ImGui::SameLine();
+    ImGui::BeginDisabled(i == 0);
+    if (ImGui::ArrowButton("up", ImGuiDir_Up))
+      noted_at(key, move_item(model_, component, row.name, i, -1));
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(i + 1 == n);
+    if (ImGui::ArrowButton("down", ImGuiDir_Down)) {
+      noted_at(key, move_item(model_, component, row.name, i, 1));
+    }
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    if (ImGui::SmallButton("x")) noted_at(key, remove_item(model_, component, row.name, i));
+    ImGui::PopID();
   }
+  if (ImGui::SmallButton("Add item")) noted_at(key, add_item(model_, component, row.name, n));
+  record("inspector/" + owner + "/" + row.name + "/Add");
+  ImGui::Unindent(10);
+  ImGui::PopID();
+}
+
+// A hook's listeners: for each, its target, its type among the target's, its operation among
+// the type's and, for an operation that takes one, its argument with its kind's widget.
+void EditorUi::draw_listeners(int component, const std::string& owner, const InspectorRow& row) {
+  const std::string field = row.name;
+  const std::string base = std::to_string(component) + "/" + field;
+  const std::size_t n = row.listeners.size();
+  constexpr float kValue = 130;  // where the widgets start, as the other rows' do
+  constexpr float kName = 18;    // the names of a listener's parts, past its number
+  ImGui::PushID(field.c_str());
+  ImGui::Indent(10);
+  for (std::size_t i = 0; i < n; ++i) {
+    const ListenerRow& l = row.listeners[i];
+    const std::string key = base + "/" + std::to_string(i);
+    const std::string item = "inspector/" + owner + "/" + field + "/" + std::to_string(i);
+    ImGui::PushID(static_cast<int>(i));
+    if (i > 0) ImGui::Separator();
+    // The target, then up, down, remove.
+    ImGui::AlignTextToFramePadding();
+    const float left = ImGui::GetCursorPosX();
+    ImGui::TextDisabled("%zu", i);
+    ImGui::SameLine(left + kName);
+    ImGui::TextUnformatted("object");
+    ImGui::SameLine(kValue);
+    const float buttons = 3 * (ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.x);
+    ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - buttons));
+    if (ImGui::BeginCombo("##object", l.object.empty() ? "none" : l.object.c_str())) {
+      for (const std::string& t : listener_targets(model_)) {
+        if (ImGui::Selectable(t.c_str(), t == l.object)) {
+          noted_at(key, set_listener_target(model_, component, field, i, t));
+        }
+      }
+      ImGui::EndCombo();
+    }
+    record(item + "/object");
+    ImGui::SameLine();
+    ImGui::BeginDisabled(i == 0);
+    if (ImGui::ArrowButton("up", ImGuiDir_Up))
+      noted_at(base, move_item(model_, component, field, i, -1));
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(i + 1 == n);
+    if (ImGui::ArrowButton("down", ImGuiDir_Down)) {
+      noted_at(base, move_item(model_, component, field, i, 1));
+    }
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    if (ImGui::SmallButton("x")) noted_at(base, remove_item(model_, component, field, i));
+    record(item + "/remove");
+    // The type called: the target's first component of it.
+    ImGui::AlignTextToFramePadding();
+    ImGui::SetCursorPosX(left + kName);
+    ImGui::TextUnformatted("component");
+    if (ImGui::IsItemHovered()) {
+      ImGui::SetTooltip("The first component of this type on the object is called");
+    }
+    ImGui::SameLine(kValue);
+    ImGui::SetNextItemWidth(-1);
+    if (ImGui::BeginCombo("##component", l.component.c_str())) {
+      for (const std::string& c : l.components) {
+        if (ImGui::Selectable(c.c_str(), c == l.component)) {
+          noted_at(key, set_listener_component(model_, component, field, i, c));
+        }
+      }
+      ImGui::EndCombo();
+    }
+    record(item + "/component");
+    // The operation, by its registered name and argument.
+    const auto chosen =
+        std::find_if(l.operations.begin(), l.operations.end(),
+                     [&](const OperationChoice& c) { return c.name == l.operation; });
+    ImGui::AlignTextToFramePadding();
+    ImGui::SetCursorPosX(left + kName);
+    ImGui::TextUnformatted("operation");
+    ImGui::SameLine(kValue);
+    ImGui::SetNextItemWidth(-1);
+    if (ImGui::BeginCombo("##operation", chosen != l.operations.end() ? chosen->label.c_str()
+                                                                      : l.operation.c_str())) {
+      for (const OperationChoice& c : l.operations) {
+        if (ImGui::Selectable(c.label.c_str(), c.name == l.operation)) {
+          noted_at(key, set_listener_operation(model_, component, field, i, c.name));
+        }
+      }
+      ImGui::EndCombo();
+    }
+    record(item + "/operation");
+    // The argument, when the operation takes one: given, or (when the hook passes a value of
+    // that kind) the hook's.
+    if (l.argument_type) {
+      ImGui::AlignTextToFramePadding();
+      ImGui::SetCursorPosX(left + kName);
+      ImGui::TextUnformatted("argument");
+      ImGui::SameLine(kValue);
+      if (l.takes_hook_value || !l.has_argument) {
+        const char* modes[] = {l.takes_hook_value ? "the hook's" : "none", "given"};
+        int mode = l.has_argument ? 1 : 0;
+        ImGui::SetNextItemWidth(l.has_argument ? 90.0f : -1.0f);
+        if (ImGui::Combo("##mode", &mode, modes, 2)) {
+          noted_at(key, set_listener_argument(
+                            model_, component, field, i,
+                            mode == 1 ? std::optional<json>(plain(kind_default(*l.argument_type)))
+                                      : std::nullopt));
+        }
+        if (l.has_argument) ImGui::SameLine();
+      }
+      if (l.has_argument) {
+        ojson value = l.argument;
+        bool live = false;
+        bool changed = false;
+        const FieldType& type = *l.argument_type;
+        if (type.kind == FieldKind::Arguments && type.parts) {
+          // Several arguments: one widget each, by name.
+          ImGui::NewLine();
+          for (const ArgumentPart& part : *type.parts) {
+            ImGui::AlignTextToFramePadding();
+            ImGui::SetCursorPosX(left + kName + 10);
+            ImGui::TextDisabled("%s", part.name.c_str());
+            ImGui::SameLine(
+                std::max(kValue, ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + 8));
+            ojson v = value.is_object() && value.contains(part.name) ? value[part.name] : ojson();
+            bool part_live = false;
+            if (edit_value(model_, key + "/" + part.name, part.type, std::nullopt, v, part_live,
+                           text_edits_)) {
+              if (!value.is_object()) value = ojson::object();
+              value[part.name] = v;
+              changed = true;
+            }
+            live = live || part_live;
+            if (!part_live && ImGui::IsItemDeactivated()) model_.end_drag();
+          }
+        } else {
+          changed =
+              edit_value(model_, key + "/argument", type, std::nullopt, value, live, text_edits_);
+          if (!live && ImGui::IsItemDeactivated()) model_.end_drag();
+        }
+        record(item + "/argument");
+        if (changed) {
+          noted_at(key, set_listener_argument(model_, component, field, i, plain(value), live));
+        }
+      }
+    }
+    show_error(key);
+    ImGui::PopID();
+  }
+  if (ImGui::SmallButton("Add listener")) noted_at(base, add_item(model_, component, field, n));
+  record("inspector/" + owner + "/" + field + "/Add");
+  ImGui::Unindent(10);
+  ImGui::PopID();
 }
 
 void EditorUi::draw_inspector() {
@@ -590,10 +844,9 @@ void EditorUi::draw_machine_fields(int component) {
       ImGui::PushID(name.c_str());
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
-      std::string edited = name;
+      std::string edited;
       ImGui::SetNextItemWidth(-1);
-      ImGui::InputText("##name", &edited);
-      if (ImGui::IsItemDeactivatedAfterEdit() && edited != name) {
+      if (commit_text("variable/" + name, "##name", name, edited, text_edits_)) {
         note(rename_variable(model_, component, name, edited));
       }
       ImGui::TableNextColumn();
@@ -670,7 +923,9 @@ void EditorUi::draw_graph(const Frame& f) {
   const int component = machine_component();
   MachineView m;
   if (!machine_view(model_, component, m)) return;
-  const MachineGraph g = layout_graph(m);
+  const MachineGraph g = layout_graph(
+      m, [](const std::string& t) { return ImGui::CalcTextSize(t.c_str()).x; },
+      ImGui::GetTextLineHeight());
   // The state the running copy is in, lit while playing.
   std::string current;
   if (f.playing != nullptr) {
@@ -684,7 +939,7 @@ void EditorUi::draw_graph(const Frame& f) {
       }
     }
   }
-  const float details = 330;
+  const float details = 340;
   ImGui::BeginChild("graph", ImVec2(ImGui::GetContentRegionAvail().x - details, 0), true,
                     ImGuiWindowFlags_HorizontalScrollbar);
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -692,39 +947,38 @@ void EditorUi::draw_graph(const Frame& f) {
   ImGui::Dummy(ImVec2(g.width, g.height));
   const auto at = [&](float x, float y) { return ImVec2(origin.x + x, origin.y + y); };
   const ImU32 arrow = IM_COL32(180, 190, 210, 255);
+  // Arrows first, then the names on a dark ground (a crossing line stays readable), then boxes.
+  const ImU32 name_colour = IM_COL32(235, 203, 139, 255);
   for (const GraphArrow& a : g.arrows) {
-    const GraphBox& to = g.boxes[static_cast<std::size_t>(a.to)];
-    ImVec2 q = at(to.x + to.width * 0.5f, to.y);
-    ImVec2 p;
+    std::vector<ImVec2> points;
+    for (const GraphPoint& p : a.path) points.push_back(at(p.x, p.y));
+    if (points.size() < 2) continue;
     if (a.from < 0) {
-      p = at(to.x - 26, to.y + 4);  // a global transition: a short dashed arrow from nowhere
-      q = at(to.x, to.y + to.height * 0.5f);
+      // A global transition: dashed, from nowhere.
+      const ImVec2 p = points.front(), q = points.back();
       for (float t = 0; t < 1; t += 0.1f) {
         dl->AddLine(ImVec2(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t),
                     ImVec2(p.x + (q.x - p.x) * (t + 0.05f), p.y + (q.y - p.y) * (t + 0.05f)), arrow,
                     1.5f);
       }
-    } else if (a.from == a.to) {
-      p = at(to.x + to.width, to.y + to.height * 0.5f);
-      dl->AddBezierCubic(p, ImVec2(p.x + 40, p.y - 30), ImVec2(p.x + 40, p.y + 30),
-                         ImVec2(p.x, p.y + 6), arrow, 1.5f);
-      q = ImVec2(p.x, p.y + 6);
     } else {
-      const GraphBox& from = g.boxes[static_cast<std::size_t>(a.from)];
-      p = at(from.x + from.width * 0.5f, from.y + from.height);
-      if (to.y <= from.y) {
-        p = at(from.x + from.width, from.y + from.height * 0.5f);
-        q = at(to.x + (to.x > from.x ? 0 : to.width), to.y + to.height * 0.5f);
-      }
-      dl->AddLine(p, q, arrow, 1.5f);
+      dl->AddPolyline(points.data(), static_cast<int>(points.size()), arrow, 0, 1.5f);
     }
-    // The arrow's head, and the event beside its middle.
-    const float dx = q.x - p.x, dy = q.y - p.y, len = std::max(1.0f, std::sqrt(dx * dx + dy * dy));
+    const ImVec2 q = points.back(), p = points[points.size() - 2];
+    const float dx = q.x - p.x, dy = q.y - p.y, len = std::max(1e-3f, std::sqrt(dx * dx + dy * dy));
     const ImVec2 u(dx / len, dy / len);
     dl->AddTriangleFilled(q, ImVec2(q.x - u.x * 9 - u.y * 5, q.y - u.y * 9 + u.x * 5),
                           ImVec2(q.x - u.x * 9 + u.y * 5, q.y - u.y * 9 - u.x * 5), arrow);
-    dl->AddText(ImVec2((p.x + q.x) * 0.5f + 4, (p.y + q.y) * 0.5f - 14),
-                IM_COL32(235, 203, 139, 255), a.event.c_str());
+  }
+  for (const GraphArrow& a : g.arrows) {
+    const ImVec2 lo = at(a.label.x, a.label.y);
+    const ImVec2 hi = at(a.label.x + a.label.width, a.label.y + a.label.height);
+    if (a.label_moved) {
+      dl->AddLine(at(a.anchor.x, a.anchor.y), ImVec2((lo.x + hi.x) / 2, lo.y),
+                  IM_COL32(235, 203, 139, 120), 1);
+    }
+    dl->AddRectFilled(lo, hi, IM_COL32(30, 34, 42, 220), 3);
+    dl->AddText(ImVec2(lo.x + 3, lo.y + 1), name_colour, a.event.c_str());
   }
   for (const GraphBox& b : g.boxes) {
     const bool lit = b.state == current;
@@ -733,9 +987,11 @@ void EditorUi::draw_graph(const Frame& f) {
     dl->AddRectFilled(a, c, lit ? IM_COL32(163, 190, 140, 255) : IM_COL32(59, 66, 82, 255), 6);
     dl->AddRect(a, c, chosen ? IM_COL32(136, 192, 208, 255) : IM_COL32(110, 120, 140, 255), 6, 0,
                 chosen ? 3.0f : 1.0f);
-    if (b.start) dl->AddCircleFilled(ImVec2(a.x + 10, a.y + 10), 5, IM_COL32(235, 203, 139, 255));
-    dl->AddText(ImVec2(a.x + 20, a.y + b.height * 0.5f - 7),
+    if (b.start) dl->AddCircleFilled(ImVec2(a.x + 9, a.y + 9), 4, IM_COL32(235, 203, 139, 255));
+    dl->PushClipRect(a, ImVec2(c.x - 4, c.y), true);  // a name longer than the box is cut
+    dl->AddText(ImVec2(a.x + 18, a.y + (b.height - ImGui::GetTextLineHeight()) * 0.5f),
                 lit ? IM_COL32(20, 24, 30, 255) : IM_COL32(236, 239, 244, 255), b.state.c_str());
+    dl->PopClipRect();
     ImGui::SetCursorScreenPos(a);
     ImGui::InvisibleButton(("state " + b.state).c_str(), ImVec2(b.width, b.height));
     record("graph/" + b.state);
@@ -752,71 +1008,93 @@ void EditorUi::draw_state_details(int component) {
   MachineView m;
   if (!machine_view(model_, component, m)) return;
   ImGui::BeginDisabled(playing_);
-  static std::string new_state = "state";
-  ImGui::SetNextItemWidth(150);
-  ImGui::InputText("##newstate", &new_state);
+  const auto add_row_width = [] { return ImGui::GetContentRegionAvail().x; };
+  ImGui::SetNextItemWidth(std::max(60.0f, add_row_width() - 90));
+  ImGui::InputText("##newstate", &new_state_);
   ImGui::SameLine();
-  if (ImGui::Button("Add state")) {
-    note(add_state(model_, component, new_state));
-    selected_state_ = new_state;
+  if (ImGui::Button("Add state", ImVec2(-1, 0))) {
+    const EditResult r = add_state(model_, component, new_state_);
+    if (r) selected_state_ = new_state_;
+    note(r);
   }
   const auto s = std::find_if(m.states.begin(), m.states.end(),
                               [&](const MachineState& x) { return x.name == selected_state_; });
-  ImGui::Separator();
-  ImGui::TextDisabled("Global transitions");
-  for (const auto& [event, target] : m.global_transitions) {
-    ImGui::PushID(event.c_str());
-    ImGui::Text("any --%s--> %s", event.c_str(), target.c_str());
+  // A row per transition: its event (typed), its target (picked), remove; then a row to add one.
+  const auto transitions = [&](const std::string& from,
+                               const std::vector<std::pair<std::string, std::string>>& list,
+                               std::string& new_event, std::string& new_target) {
+    const float x = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.x;
+    for (const auto& [event, target] : list) {
+      ImGui::PushID(event.c_str());
+      std::string typed;
+      ImGui::SetNextItemWidth(add_row_width() * 0.45f);
+      if (commit_text("transition/" + from + "/" + event, "##event", event, typed, text_edits_)) {
+        note(change_transition(model_, component, from, event, typed, target));
+      }
+      ImGui::SameLine();
+      ImGui::TextUnformatted("->");
+      ImGui::SameLine();
+      ImGui::SetNextItemWidth(std::max(40.0f, add_row_width() - x));
+      if (ImGui::BeginCombo("##target", target.c_str())) {
+        for (const MachineState& t : m.states) {
+          if (ImGui::Selectable(t.name.c_str(), t.name == target)) {
+            note(change_transition(model_, component, from, event, event, t.name));
+          }
+        }
+        ImGui::EndCombo();
+      }
+      ImGui::SameLine();
+      if (ImGui::SmallButton("x")) note(remove_transition(model_, component, from, event));
+      ImGui::PopID();
+    }
+    ImGui::PushID("new");
+    ImGui::SetNextItemWidth(add_row_width() * 0.45f);
+    ImGui::InputTextWithHint("##event", "event", &new_event);
     ImGui::SameLine();
-    if (ImGui::SmallButton("x")) note(remove_transition(model_, component, "", event));
+    ImGui::SetNextItemWidth(std::max(40.0f, add_row_width() - 44));
+    if (ImGui::BeginCombo("##target", new_target.empty() ? "to state" : new_target.c_str())) {
+      for (const MachineState& t : m.states) {
+        if (ImGui::Selectable(t.name.c_str(), t.name == new_target)) new_target = t.name;
+      }
+      ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Add", ImVec2(-1, 0))) {
+      note(add_transition(model_, component, from, new_event, new_target));
+    }
     ImGui::PopID();
-  }
+  };
+  ImGui::Separator();
+  ImGui::TextDisabled("Global transitions (from any state)");
+  ImGui::PushID("global");
+  transitions("", m.global_transitions, new_global_event_, new_global_target_);
+  ImGui::PopID();
   if (s == m.states.end()) {
     ImGui::TextDisabled("Click a state in the graph.");
     ImGui::EndDisabled();
     return;
   }
   ImGui::Separator();
-  std::string name = s->name;
-  ImGui::SetNextItemWidth(150);
-  ImGui::InputText("##statename", &name);
-  if (ImGui::IsItemDeactivatedAfterEdit() && name != s->name) {
+  std::string name;
+  ImGui::SetNextItemWidth(-1);
+  if (commit_text("state/" + s->name, "##statename", s->name, name, text_edits_)) {
     const EditResult r = rename_state(model_, component, s->name, name);
     if (r) selected_state_ = name;
     note(r);
   }
-  ImGui::SameLine();
+  ImGui::BeginDisabled(s->name == m.start);
   if (ImGui::SmallButton("Start here")) note(set_start_state(model_, component, s->name));
+  ImGui::EndDisabled();
   ImGui::SameLine();
   if (ImGui::SmallButton("Delete state")) {
     note(delete_state(model_, component, s->name));
     ImGui::EndDisabled();
     return;
   }
-  ImGui::TextDisabled("Transitions");
-  for (const auto& [event, target] : s->transitions) {
-    ImGui::PushID(event.c_str());
-    ImGui::Text("--%s--> %s", event.c_str(), target.c_str());
-    ImGui::SameLine();
-    if (ImGui::SmallButton("x")) note(remove_transition(model_, component, s->name, event));
-    ImGui::PopID();
-  }
-  static std::string event = "event";
-  static std::string target;
-  ImGui::SetNextItemWidth(90);
-  ImGui::InputText("##event", &event);
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(110);
-  if (ImGui::BeginCombo("##target", target.c_str())) {
-    for (const MachineState& t : m.states) {
-      if (ImGui::Selectable(t.name.c_str(), t.name == target)) target = t.name;
-    }
-    ImGui::EndCombo();
-  }
-  ImGui::SameLine();
-  if (ImGui::SmallButton("Add")) note(add_transition(model_, component, s->name, event, target));
-  ImGui::SameLine();
-  if (ImGui::SmallButton("Add global")) note(add_transition(model_, component, "", event, target));
+  ImGui::TextDisabled("Transitions of %s", s->name.c_str());
+  ImGui::PushID("state");
+  transitions(s->name, s->transitions, new_event_, new_target_);
+  ImGui::PopID();
 
   ImGui::TextDisabled("Actions");
   for (std::size_t i = 0; i < s->actions.size(); ++i) {
@@ -966,9 +1244,12 @@ void EditorUi::draw_scene_view(const Frame& f) {
                        to_window(selected->transform().position().xy(), at) &&
                        to_window(rotate_handle(*selected, handle_units), handle);
     if (shown) {
+      // Over the picture only, not over the bars beside it.
+      dl->PushClipRect(image_min, ImVec2(image_min.x + sw * k, image_min.y + sh * k), true);
       dl->AddCircle(at, 7, IM_COL32(136, 192, 208, 255), 0, 2);
       dl->AddLine(at, handle, IM_COL32(235, 203, 139, 255), 2);
       dl->AddCircleFilled(handle, 6, IM_COL32(235, 203, 139, 255));
+      dl->PopClipRect();
     }
     if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
       const ImVec2 m = io.MousePos;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editor/edit_model.h"
+#include "editor/inspector.h"
 #include "editor/scene_view.h"
 
 #include "platform/render/frame_plan.h"
@@ -75,7 +76,12 @@ class EditorUi {
   void draw_hierarchy();
   void draw_object_row(SceneObject& o);
   void draw_inspector();
-  void draw_row(int component, const std::string& owner, const struct InspectorRow& row);
+  void draw_row(int component, const std::string& owner, const InspectorRow& row);
+  void draw_items(int component, const std::string& owner, const InspectorRow& row);
+  void draw_listeners(int component, const std::string& owner, const InspectorRow& row);
+  // A refusal shown under the row of `key` until the row's next edit applies.
+  void noted_at(const std::string& key, const EditResult& r);
+  void show_error(const std::string& key);
   void defer(std::function<void()> edit) { deferred_.push_back(std::move(edit)); }
   void draw_machine_fields(int component);
   void draw_bottom(const Frame& f);
@@ -104,6 +110,9 @@ class EditorUi {
   Drag drag_ = Drag::None;
   Vec2 grab_offset_{};
   std::string selected_state_;
+  // What the state machine panel's rows to add a state or a transition hold.
+  std::string new_state_ = "state";
+  std::string new_event_, new_target_, new_global_event_, new_global_target_;
   bool quit_prompt_ = false;
   bool rename_prompt_ = false;
   std::string rename_text_;
@@ -111,6 +120,9 @@ class EditorUi {
   bool drop_to_root_ = false;
   SceneObject* dragged_ = nullptr;
   std::vector<std::function<void()>> deferred_;
+  // The selection the panels last showed; reveal_ opens the hierarchy down to a new one.
+  const SceneObject* shown_ = nullptr;
+  bool reveal_ = false;
 };
 
 }  // namespace p2d::editor
