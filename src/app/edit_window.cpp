@@ -151,6 +151,8 @@ int edit_in_window(const EditOptions& o, const Registry& registry, std::ostream&
           play.reset();
           return true;
         }
+      } else if (!ui.takes_shortcuts()) {
+        // for the open menu or prompt
       } else if (ctrl && k == SDLK_s) {
         ui.save();
         return true;

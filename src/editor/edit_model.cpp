@@ -180,7 +180,7 @@ bool EditModel::open_text(const std::string& text, const std::string& file_name,
   undo_.clear();
   redo_.clear();
   selected_.reset();
-  dirty_ = false;
+  first_step_ = saved_step_ = 0;
   changed();
   refresh_problems();
   return true;
@@ -203,7 +203,7 @@ EditResult EditModel::save(const std::string& file) {
     for (const std::string& p : problems) why += (why.empty() ? "" : "; ") + p;
     return EditResult::refused(why);
   }
-  if (target == file_) dirty_ = false;
+  if (target == file_) saved_step_ = current_step();
   return {};
 }
 
@@ -397,6 +397,7 @@ EditResult EditModel::set_fields(int component,
   const std::string after = object_snapshot(*o);
   if (joins) {
     undo_.back().after = after;
+    undo_.back().id = next_step_++;  // a step saved mid-drag is not the scene now
   } else if (after != before) {
     Step s;
     s.label = label;
@@ -407,7 +408,6 @@ EditResult EditModel::set_fields(int component,
     s.select_before = s.select_after = where;
     push(std::move(s));
   }
-  if (after != before) dirty_ = true;
   return {};
 }
 
@@ -431,7 +431,6 @@ EditResult EditModel::set_component_enabled(int component, bool enabled) {
   refresh_problems();
   s.after = object_snapshot(*o);
   push(std::move(s));
-  dirty_ = true;
   return {};
 }
 
@@ -675,7 +674,6 @@ EditResult EditModel::structural(const std::string& label, Change&& change) {
   s.select_before = select_before;
   s.select_after = locate(selected());
   push(std::move(s));
-  dirty_ = true;
   return r;
 }
 
@@ -694,14 +692,18 @@ EditResult EditModel::load_text(const std::string& text, Locator select_after) {
 }
 
 void EditModel::push(Step step) {
+  step.id = next_step_++;
   undo_.push_back(std::move(step));
   redo_.clear();
   std::size_t bytes = undo_bytes();
   while (undo_.size() > 1 && (undo_.size() > kMaxSteps || bytes > kMaxStepBytes)) {
     bytes -= undo_.front().bytes();
+    first_step_ = undo_.front().id;  // undoing every step kept no longer reaches the file
     undo_.pop_front();
   }
 }
+
+long EditModel::current_step() const { return undo_.empty() ? first_step_ : undo_.back().id; }
 
 std::size_t EditModel::undo_bytes() const {
   std::size_t n = 0;
@@ -733,7 +735,6 @@ EditResult EditModel::undo() {
   s.drag.clear();
   redo_.push_back(std::move(s));
   undo_.pop_back();
-  dirty_ = true;
   return r;
 }
 
@@ -756,7 +757,6 @@ EditResult EditModel::redo() {
   if (!r) return r;
   undo_.push_back(std::move(s));
   redo_.pop_back();
-  dirty_ = true;
   return r;
 }
 

@@ -89,8 +89,9 @@ class EditModel {
   // Saves to `file` (empty: the file opened) through the scene writer; refused, with the object
   // and field named and the file left as it was, when the text would not load again.
   EditResult save(const std::string& file = "");
-  // Whether the scene changed since it was opened or last saved.
-  bool dirty() const { return dirty_; }
+  // Whether the scene differs from the file as opened or last saved: undoing back to the saved
+  // step makes it clean again, and an edit after undoing it away leaves it dirty until saved.
+  bool dirty() const { return current_step() != saved_step_; }
 
   Scene& scene() { return *scene_; }
   const Scene& scene() const { return *scene_; }
@@ -181,6 +182,7 @@ class EditModel {
     std::string before, after;
     std::size_t prefix = 0, suffix = 0;
     std::string drag;  // the field a slider drag continues while the step is open
+    long id = 0;       // which state of the scene the step leads to (dirty())
     Locator select_before, select_after;
     std::size_t bytes() const { return label.size() + before.size() + after.size() + drag.size(); }
   };
@@ -208,7 +210,12 @@ class EditModel {
   std::deque<Step> undo_;
   std::vector<Step> redo_;
   std::vector<Problem> problems_;
-  bool dirty_ = false;
+  // The state of the scene by its last step's id: that of the step undo would undo, or, with
+  // none, first_step_ (0: the file as opened; else the last step dropped for the limits).
+  long current_step() const;
+  long next_step_ = 1;
+  long first_step_ = 0;
+  long saved_step_ = 0;
   bool problems_stale_ = false;  // a drag changed the scene since the checks last ran
   long revision_ = 0;
   // The writer's text of the scene as it is, while no edit has changed it since.

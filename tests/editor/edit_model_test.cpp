@@ -330,6 +330,46 @@ TEST_F(Edited, SaveWritesWhatLoadsAgainAndRefusesAnOutlineThatWouldNot) {
   fs::remove_all(dir);
 }
 
+// Unsaved changes are the difference from the file: undoing back to what was saved is none.
+TEST(EditModel, UnsavedChangesFollowTheSavedStep) {
+  const fs::path dir = fs::temp_directory_path() / ("p2d_editor_dirty_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "scene.json";
+  fs::copy_file(kScenes + "colliders_edit.json", file, fs::copy_options::overwrite_existing);
+  EditModel model(reg());
+  std::vector<SceneFileError> errors;
+  ASSERT_TRUE(model.open(file.string(), errors));
+  ASSERT_TRUE(model.select("shapes/ramp"));
+  const auto width = [&](double w, bool drag = false) {
+    return model.set_field(1, "width", w, drag);  // the ramp's Skew_Collider_2D
+  };
+  ASSERT_EQ(EditModel::components_of(*model.selected())[1]->type_name(), "Skew_Collider_2D");
+  EXPECT_FALSE(model.dirty());
+  ASSERT_TRUE(width(4));
+  EXPECT_TRUE(model.dirty());
+  ASSERT_TRUE(model.undo());
+  EXPECT_FALSE(model.dirty());
+  ASSERT_TRUE(model.redo());
+  ASSERT_TRUE(model.save());
+  EXPECT_FALSE(model.dirty());
+  ASSERT_TRUE(model.undo());
+  EXPECT_TRUE(model.dirty());  // the file has the width of 4
+  ASSERT_TRUE(model.redo());
+  EXPECT_FALSE(model.dirty());
+  // A drag saved half way and then taken on is a change again.
+  ASSERT_TRUE(width(4.5, true));
+  ASSERT_TRUE(model.save());
+  ASSERT_TRUE(width(5, true));
+  model.end_drag();
+  EXPECT_TRUE(model.dirty());
+  // Undone and replaced by another edit, the saved step is out of reach.
+  ASSERT_TRUE(model.undo());
+  ASSERT_TRUE(width(6));
+  ASSERT_TRUE(model.undo());
+  EXPECT_TRUE(model.dirty());
+  fs::remove_all(dir);
+}
+
 TEST_F(Edited, ProblemsFollowEditsAndNameTheirObject) {
   EXPECT_TRUE(model.problems().empty());
   ASSERT_TRUE(model.select("shapes/ramp"));

@@ -335,6 +335,10 @@ void EditorUi::draw(const Frame& f) {
   draw_scene_view(f);
   draw_prompts();
   wants_text_ = ImGui::GetIO().WantTextInput;
+  // A key pressed while a menu, a list or a prompt is open is for it, not a shortcut (Delete
+  // with the unsaved-changes prompt up must not delete the selection).
+  shortcuts_ = !wants_text_ &&
+               !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   // Edits that replace the scene (a change of structure loads it again) or destroy what the
   // panels walk wait until every panel is drawn.
   std::vector<std::function<void()>> run;

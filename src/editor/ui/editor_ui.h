@@ -68,6 +68,9 @@ class EditorUi {
   const std::map<std::string, Rect>& items() const { return items_; }
   // Whether the keyboard belongs to a text field (the window turns text input on).
   bool wants_text() const { return wants_text_; }
+  // Whether keys are shortcuts (Ctrl+S, Delete...): no text field has the keyboard and no
+  // menu, list or prompt is open.
+  bool takes_shortcuts() const { return shortcuts_; }
   // Bumped when the picture must be drawn again (a view change, an option).
   long view_revision() const { return view_revision_; }
 
@@ -103,6 +106,7 @@ class EditorUi {
   Rect scene_rect_{};
   bool scene_hovered_ = false;
   bool wants_text_ = false;
+  bool shortcuts_ = true;
   bool playing_ = false;
   long view_revision_ = 0;
   // The scene view's pointer: what a press began (nothing, a move, a turn, a pan).
