@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace p2d::editor {
 
@@ -254,6 +255,19 @@ GraphPoint point_along(const Path& p, float t, GraphPoint& normal) {
 
 GraphPoint centre(const GraphRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
+// How far a point lies from a line of points.
+float distance_to(const Path& path, GraphPoint p) {
+  float best = std::numeric_limits<float>::max();
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    const GraphPoint a = path[i - 1], b = path[i];
+    const float dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const float t =
+        len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+    best = std::min(best, std::hypot(p.x - (a.x + dx * t), p.y - (a.y + dy * t)));
+  }
+  return best;
+}
+
 }  // namespace
 
 // [SECTION] Graph
@@ -265,7 +279,7 @@ MachineGraph layout_graph(const MachineView& machine,
   };
   // Gaps wide enough for an event's name between two boxes; room on the left for the global
   // arrows.
-  constexpr float kHeight = 32, kGapX = 68, kGapY = 56, kMarginX = 40, kMarginY = 24;
+  constexpr float kHeight = 32, kGapX = 68, kGapY = 56, kMarginX = 36, kMarginY = 24;
   MachineGraph g;
   const std::size_t n = machine.states.size();
   const std::size_t cols = n == 0 ? 1 : static_cast<std::size_t>(std::ceil(std::sqrt(double(n))));
@@ -386,59 +400,132 @@ MachineGraph layout_graph(const MachineView& machine,
     a.path = trimmed(full, from, to);
   }
 
-  // Labels: along the arrow, then its other side, then stacked where nothing is.
-  std::vector<GraphRect> placed;
-  const auto free_of = [&](const GraphRect& r, const GraphArrow* self, bool avoid_arrows) {
+  // Labels: beside the arrow and nearer it than any other (along it from the middle out, on
+  // either side), else beside it where no other arrow crosses, else across the fewest arrows,
+  // else stacked below with a leader line. Short arrows go first (they have the fewest places);
+  // a name left across arrows then tries to trade places with one placed before it.
+  const std::size_t count = g.arrows.size();
+  std::vector<bool> has(count, false);
+  std::vector<int> level(count, -1);  // how well each name sits: 2 best, 0 across arrows
+  const auto free_of = [&](const GraphRect& r, std::size_t self, int strictness) {
     if (r.x < 0 || r.y < 0) return false;
     for (const GraphBox& b : g.boxes) {
       if (r.overlaps(grown(b, 3))) return false;
     }
-    for (const GraphRect& l : placed) {
-      if (r.overlaps(grown(l, 2))) return false;
+    for (std::size_t j = 0; j < count; ++j) {
+      if (j != self && has[j] && r.overlaps(grown(g.arrows[j].label, 2))) return false;
     }
-    if (avoid_arrows) {
-      for (const GraphArrow& other : g.arrows) {
-        if (&other != self && path_crosses(other.path, r)) return false;
-      }
-      if (self != nullptr && path_crosses(self->path, r)) return false;
+    if (strictness == 0) return true;
+    for (const GraphArrow& other : g.arrows) {
+      if (path_crosses(other.path, r)) return false;  // its own arrow too
+    }
+    if (strictness == 1) return true;
+    const GraphPoint c = centre(r);
+    const float own = distance_to(g.arrows[self].path, c);
+    for (std::size_t j = 0; j < count; ++j) {
+      if (j != self && distance_to(g.arrows[j].path, c) < own) return false;
     }
     return true;
   };
-  for (GraphArrow& a : g.arrows) {
+  const auto arrows_crossed = [&](const GraphRect& r, std::size_t self) {
+    int crossed = 0;
+    for (std::size_t j = 0; j < count; ++j)
+      crossed += j != self && path_crosses(g.arrows[j].path, r);
+    return crossed;
+  };
+  // Places along an arrow, from its middle outwards, and away from it.
+  std::vector<float> along;
+  for (int k = 0; k <= 8; ++k) {
+    along.push_back(0.5f + 0.05f * static_cast<float>(k));
+    if (k > 0) along.push_back(0.5f - 0.05f * static_cast<float>(k));
+  }
+  const auto candidates = [&](std::size_t i,
+                              const std::function<bool(const GraphRect&, GraphPoint)>& take) {
+    const GraphArrow& a = g.arrows[i];
     const float w = measure(a.event) + 6, h = text_height + 2;
-    bool done = false;
-    for (int pass = 0; pass < 2 && !done; ++pass) {
-      for (const float t : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f}) {
-        GraphPoint nrm;
-        const GraphPoint p = point_along(a.path, t, nrm);
-        const float extent = std::abs(nrm.x) * w / 2 + std::abs(nrm.y) * h / 2 + 3;
+    for (const float t : along) {
+      GraphPoint nrm;
+      const GraphPoint p = point_along(a.path, t, nrm);
+      for (const float off : {3.0f, 10.0f, 18.0f}) {
+        const float extent = std::abs(nrm.x) * w / 2 + std::abs(nrm.y) * h / 2 + off;
         for (const float sign : {1.0f, -1.0f}) {
           const GraphPoint c{p.x + nrm.x * extent * sign, p.y + nrm.y * extent * sign};
-          const GraphRect r{c.x - w / 2, c.y - h / 2, w, h};
-          if (free_of(r, &a, pass == 0)) {
-            a.label = r;
-            a.anchor = p;
-            done = true;
-            break;
-          }
+          if (take({c.x - w / 2, c.y - h / 2, w, h}, p)) return;
         }
-        if (done) break;
       }
     }
-    if (!done) {
+  };
+  // The best place of strictness `least` or better; false, changing nothing, when none.
+  const auto place_well = [&](std::size_t i, int least) {
+    for (int strictness = 2; strictness >= least; --strictness) {
+      bool found = false;
+      candidates(i, [&](const GraphRect& r, GraphPoint p) {
+        if (!free_of(r, i, strictness)) return false;
+        g.arrows[i].label = r;
+        g.arrows[i].anchor = p;
+        return found = true;
+      });
+      if (found) {
+        has[i] = true;
+        level[i] = strictness;
+        return true;
+      }
+    }
+    return false;
+  };
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    return path_length(g.arrows[x].path) < path_length(g.arrows[y].path);
+  });
+  for (const std::size_t i : order) {
+    if (place_well(i, 1)) continue;
+    GraphArrow& a = g.arrows[i];
+    int fewest = std::numeric_limits<int>::max();
+    candidates(i, [&](const GraphRect& r, GraphPoint p) {
+      if (!free_of(r, i, 0)) return false;
+      if (const int crossed = arrows_crossed(r, i); crossed < fewest) {
+        fewest = crossed;
+        a.label = r;
+        a.anchor = p;
+      }
+      return false;
+    });
+    if (fewest == std::numeric_limits<int>::max()) {
       // No room beside the arrow: stacked below its middle, clear of boxes and names.
+      const float w = measure(a.event) + 6, h = text_height + 2;
       GraphPoint nrm;
       a.anchor = point_along(a.path, 0.5f, nrm);
       GraphRect r{std::max(0.0f, a.anchor.x - w / 2), a.anchor.y + 4, w, h};
-      while (!free_of(r, &a, false)) r.y += 4;
+      while (!free_of(r, i, 0)) r.y += 4;
       a.label = r;
       a.label_moved = true;
     }
-    placed.push_back(a.label);
+    has[i] = true;
+    level[i] = 0;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (level[i] != 0) continue;
+    for (std::size_t j = 0; j < count && level[i] == 0; ++j) {
+      if (j == i || level[j] < 1) continue;
+      // Take j's name away, place i's well, then j's again; put both back if either fails.
+      const GraphArrow keep_i = g.arrows[i], keep_j = g.arrows[j];
+      const int level_j = level[j];
+      has[i] = has[j] = false;
+      if (place_well(i, 1)) {
+        g.arrows[i].label_moved = false;
+        if (place_well(j, 1)) continue;
+      }
+      g.arrows[i] = keep_i;
+      g.arrows[j] = keep_j;
+      has[i] = has[j] = true;
+      level[i] = 0;
+      level[j] = level_j;
+    }
   }
 
   for (const GraphBox& b : g.boxes) {
-    g.width = std::max(g.width, b.x + b.width + 10);
+    g.width = std::max(g.width, b.x + b.width + 6);
     g.height = std::max(g.height, b.y + b.height + kMarginY);
   }
   for (const GraphArrow& a : g.arrows) {

@@ -66,6 +66,41 @@ void expect_readable(const MachineGraph& g) {
   }
 }
 
+// Where there is room, as on the demo level: each name crosses no arrow and lies nearer its own
+// arrow than any other, so that it cannot be read as another's.
+void expect_unambiguous(const MachineGraph& g) {
+  const auto distance = [](const GraphArrow& a, GraphPoint p) {
+    float best = 1e9f;
+    for (std::size_t i = 1; i < a.path.size(); ++i) {
+      for (float t = 0; t <= 1; t += 0.01f) {
+        const float x = a.path[i - 1].x + (a.path[i].x - a.path[i - 1].x) * t;
+        const float y = a.path[i - 1].y + (a.path[i].y - a.path[i - 1].y) * t;
+        best = std::min(best, std::hypot(p.x - x, p.y - y));
+      }
+    }
+    return best;
+  };
+  for (const GraphArrow& a : g.arrows) {
+    SCOPED_TRACE(a.event);
+    EXPECT_FALSE(a.label_moved);
+    const GraphPoint c{a.label.x + a.label.width / 2, a.label.y + a.label.height / 2};
+    for (const GraphArrow& other : g.arrows) {
+      for (std::size_t i = 1; i < other.path.size(); ++i) {
+        for (float t = 0; t <= 1; t += 0.02f) {
+          const GraphPoint q{other.path[i - 1].x + (other.path[i].x - other.path[i - 1].x) * t,
+                             other.path[i - 1].y + (other.path[i].y - other.path[i - 1].y) * t};
+          EXPECT_FALSE(q.x > a.label.x && q.x < a.label.x + a.label.width && q.y > a.label.y &&
+                       q.y < a.label.y + a.label.height)
+              << "across the arrow on " << other.event;
+        }
+      }
+      if (&other != &a) {
+        EXPECT_LT(distance(a, c), distance(other, c)) << other.event;
+      }
+    }
+  }
+}
+
 struct Flow : ::testing::Test {
   EditModel model{app::player_registry()};
   int machine = -1;
@@ -102,6 +137,7 @@ TEST_F(Flow, GraphHasABoxPerStateAndAnArrowPerTransition) {
   ASSERT_NE(finished, g.arrows.end());
   EXPECT_EQ(g.boxes[static_cast<std::size_t>(finished->to)].state, "waiting");
   expect_readable(g);
+  expect_unambiguous(g);
   // Inputs the file leaves out show the action's reset.
   const MachineAction& wait = v.states[0].actions[2];
   EXPECT_EQ(wait.type, "Wait");
