@@ -102,10 +102,11 @@ int edit_in_window(const EditOptions& o, const Registry& registry, std::ostream&
   ImVec2 pointer;
   // ImGui 1.86 reads each key as down or up once a frame, so a key pressed and released between
   // two frames (synthetic input, a remote desktop, a quick tap on a slow frame) would never be
-  // seen down: the release of a key pressed since the last frame reaches ImGui at the next one.
-  // The modifiers come from each event itself, not from SDL's state after the whole batch.
+  // seen down: once a key went down since the last frame, the key releases that follow reach
+  // ImGui at the next one (Ctrl's too, so that Ctrl+A is still Ctrl+A). The modifiers come from
+  // each event itself, not from SDL's state after the whole batch.
   std::vector<SDL_Event> held_releases;
-  std::vector<SDL_Scancode> pressed;
+  bool pressed = false;
   const auto to_imgui = [](const SDL_Event& e) {
     ImGui_ImplSDL2_ProcessEvent(&e);
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
@@ -118,11 +119,10 @@ int edit_in_window(const EditOptions& o, const Registry& registry, std::ostream&
     }
   };
   window.event_filter = [&](const SDL_Event& e) {
-    if (e.type == SDL_KEYUP &&
-        std::find(pressed.begin(), pressed.end(), e.key.keysym.scancode) != pressed.end()) {
+    if (e.type == SDL_KEYUP && pressed) {
       held_releases.push_back(e);
     } else {
-      if (e.type == SDL_KEYDOWN) pressed.push_back(e.key.keysym.scancode);
+      pressed = pressed || e.type == SDL_KEYDOWN;
       to_imgui(e);
     }
     if (e.type == SDL_MOUSEMOTION && e.motion.windowID == window.sdl_window_id()) {
@@ -192,7 +192,7 @@ int edit_in_window(const EditOptions& o, const Registry& registry, std::ostream&
     const double frame_start = now_seconds();
     if (hooks != nullptr && hooks->before_frame)
       hooks->before_frame(frame, ui, window.sdl_window_id());
-    pressed.clear();
+    pressed = false;
     for (const SDL_Event& e : held_releases) to_imgui(e);
     held_releases.clear();
     WindowEvents events;

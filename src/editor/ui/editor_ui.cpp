@@ -862,10 +862,12 @@ void EditorUi::draw_machine_fields(int component) {
       const Variable* live_var = machine ? machine->variable(name) : nullptr;
       ojson value = v.contains("value") ? v["value"] : ojson();
       bool live = false;
+      std::string why;
       if (live_var != nullptr && edit_value(model_, "var/" + name, live_var->type, std::nullopt,
-                                            value, live, text_edits_)) {
+                                            value, live, text_edits_, &why)) {
         note(set_variable_value(model_, component, name, plain(value)));
       }
+      if (!why.empty()) status_ = "refused: " + why;
       ImGui::TableNextColumn();
       if (ImGui::SmallButton("x")) note(remove_variable(model_, component, name));
       ImGui::PopID();
@@ -1117,6 +1119,8 @@ void EditorUi::draw_state_details(int component) {
       for (const InputInfo& in : a.info->inputs) {
         if (!in.stored) continue;
         ImGui::PushID(in.name.c_str());
+        // Text being typed is kept by this key: one of its own for each input of each action.
+        const std::string input_key = "input/" + s->name + "/" + std::to_string(i) + "/" + in.name;
         const ojson value = a.inputs.contains(in.name) ? a.inputs[in.name] : ojson();
         ImGui::TextUnformatted(in.name.c_str());
         if (!in.tooltip.empty() && ImGui::IsItemHovered())
@@ -1162,20 +1166,24 @@ void EditorUi::draw_state_details(int component) {
                 in.type.element ? *in.type.element : FieldType{FieldKind::AnyValue};
             const FieldType shown =
                 in.type.kind == FieldKind::Target ? FieldType{FieldKind::String} : literal;
-            if (edit_value(model_, "lit", shown, in.range, edited, live, text_edits_)) {
+            std::string why;
+            if (edit_value(model_, input_key, shown, in.range, edited, live, text_edits_, &why)) {
               note(set_action_input(model_, component, s->name, static_cast<int>(i), in.name,
                                     plain(edited), live));
             }
+            if (!why.empty()) status_ = "refused: " + why;
             if (!live && ImGui::IsItemDeactivated()) model_.end_drag();
           }
         } else {
           ImGui::SameLine(110);
           ojson edited = value;
           bool live = false;
-          if (edit_value(model_, "plain", in.type, in.range, edited, live, text_edits_)) {
+          std::string why;
+          if (edit_value(model_, input_key, in.type, in.range, edited, live, text_edits_, &why)) {
             note(set_action_input(model_, component, s->name, static_cast<int>(i), in.name,
                                   plain(edited), live));
           }
+          if (!why.empty()) status_ = "refused: " + why;
           if (!live && ImGui::IsItemDeactivated()) model_.end_drag();
         }
         ImGui::PopID();
