@@ -57,15 +57,10 @@ Widget widget_for(const FieldType& type, int& components) {
       return Widget::LayerMask;
     case FieldKind::Hook:
       return Widget::Listeners;
-    case FieldKind::List: {
-      // A row per item where the item has a widget of its own (numbers, vectors, names,
-      // references); lists of structured values stay as their text.
-      int n = 0;
-      const Widget item = type.element ? widget_for(*type.element, n) : Widget::Json;
-      return item == Widget::Json || item == Widget::List || item == Widget::Listeners
-                 ? Widget::Json
-                 : Widget::List;
-    }
+    case FieldKind::List:
+      // A row per item, with the item's own widget (numbers, vectors, names, references), or
+      // its text where it has none (a value of any kind, a list).
+      return type.element ? Widget::List : Widget::Json;
     default:
       return Widget::Json;
   }

@@ -30,9 +30,8 @@ enum class Widget {
   Choice,     // one of names: enumerations, layers, object and component references, materials
   LayerMask,  // a set of layers
   Listeners,  // a hook's listener list: a row per listener (ListenerRow)
-  List,       // a list whose items have a widget of their own: a row per item
-  Json        // any other kind, edited as its scene-file text (curves, lists of structured
-              // values, state machines)
+  List,       // a list: a row per item, with the item's widget (its text where it has none)
+  Json        // any other kind, edited as its scene-file text (curves, state machines)
 };
 
 // What a listener row of a hook shows: the listener, and what its choices are.
@@ -72,7 +71,8 @@ struct InspectorRow {
   std::optional<FieldRange> range;
   std::vector<std::string> enum_names;
   nlohmann::ordered_json value;  // as a scene file writes it
-  // List: how each item is edited (the element kind's widget and its count of numbers).
+  // List: how each item is edited (the element kind's widget, Json for its text, and its count
+  // of numbers).
   Widget element_widget = Widget::Json;
   int element_components = 0;
   // Listeners: a row per listener, in the hook's order.

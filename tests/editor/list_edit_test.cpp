@@ -191,6 +191,20 @@ TEST(ListEdit, PointsAsRowsOfNumbers) {
   ASSERT_TRUE(model.set_field(0, "points", json::array()));
   ASSERT_TRUE(add_item(model, 0, "points", 0));
   EXPECT_EQ(outline(), std::vector<Vec2>{Vec2{}});
+
+  // Items without a widget of their own (values of any kind) are rows of their text.
+  ASSERT_TRUE(model.add_component("ListProxy"));
+  const int proxy = static_cast<int>(EditModel::components_of(*model.selected()).size()) - 1;
+  const Inspector with_proxy = inspect(model);
+  const InspectorRow& items = with_proxy.components[static_cast<std::size_t>(proxy)].rows.back();
+  EXPECT_EQ(items.name, "items");
+  EXPECT_EQ(items.widget, Widget::List);
+  EXPECT_EQ(items.element_widget, Widget::Json);
+  ASSERT_TRUE(add_item(model, proxy, "items", 0));  // none
+  ASSERT_TRUE(set_item(model, proxy, "items", 0, json({{"kind", "vec2"}, {"value", {1, 2}}})));
+  ASSERT_TRUE(add_item(model, proxy, "items", 1));  // a copy
+  EXPECT_EQ(model.field_value(proxy, "items").size(), 2u);
+  EXPECT_FALSE(set_item(model, proxy, "items", 1, json::array({1, 2})));  // its kind unnamed
 }
 
 }  // namespace

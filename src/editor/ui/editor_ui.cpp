@@ -210,7 +210,7 @@ bool edit_value(const EditModel& model, const std::string& id, const FieldType& 
       std::string s = it != texts.end() ? it->second : value.dump();
       const float lines =
           std::min(6.0f, 1.0f + static_cast<float>(std::count(s.begin(), s.end(), ',')) / 3);
-      ImGui::InputTextMultiline("##v", &s, ImVec2(-1, ImGui::GetTextLineHeight() * (lines + 1)));
+      ImGui::InputTextMultiline("##v", &s, ImVec2(width, ImGui::GetTextLineHeight() * (lines + 1)));
       if (ImGui::IsItemActive()) texts[id] = s;
       if (ImGui::IsItemDeactivatedAfterEdit()) {
         json parsed;
@@ -575,14 +575,20 @@ void EditorUi::draw_items(int component, const std::string& owner, const Inspect
     ojson item = row.value[i];
     bool live = false;
     const std::string item_key = key + "/" + std::to_string(i);
+    std::string why;
     const bool changed =
-        edit_value(model_, item_key, element, row.range, item, live, text_edits_, nullptr,
+        edit_value(model_, item_key, element, row.range, item, live, text_edits_, &why,
                    std::max(40.0f, ImGui::GetContentRegionAvail().x - buttons));
+    if (!why.empty()) field_errors_[key] = why;
     record("inspector/" + owner + "/" + row.name + "/" + std::to_string(i));
     if (changed) noted_at(key, set_item(model_, component, row.name, i, plain(item), live));
     if (!live && ImGui::IsItemDeactivated()) model_.end_drag();
+    // A list of a fixed length (row.type.count) takes no items and loses none.
+    const bool fixed = row.type.count != 0;
     ImGui::SameLine();
+    ImGui::BeginDisabled(fixed);
     if (ImGui::SmallButton("+")) noted_at(key, add_item(model_, component, row.name, i + 1));
+    ImGui::EndDisabled();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Insert an item after this one");
     ImGui::SameLine();
     ImGui::BeginDisabled(i == 0);
@@ -596,10 +602,14 @@ void EditorUi::draw_items(int component, const std::string& owner, const Inspect
     }
     ImGui::EndDisabled();
     ImGui::SameLine();
+    ImGui::BeginDisabled(fixed);
     if (ImGui::SmallButton("x")) noted_at(key, remove_item(model_, component, row.name, i));
+    ImGui::EndDisabled();
     ImGui::PopID();
   }
+  ImGui::BeginDisabled(row.type.count != 0);
   if (ImGui::SmallButton("Add item")) noted_at(key, add_item(model_, component, row.name, n));
+  ImGui::EndDisabled();
   record("inspector/" + owner + "/" + row.name + "/Add");
   ImGui::Unindent(10);
   ImGui::PopID();
