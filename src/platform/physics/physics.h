@@ -41,6 +41,7 @@ class b2World;
 class b2Body;
 struct b2Vec2;
 class b2Contact;
+class b2RayCastCallback;
 
 namespace p2d {
 
@@ -51,6 +52,9 @@ class Component;
 class RigidBody2D;
 class HingeJoint2D;
 class Effector2D;
+namespace physics_detail {
+class StaticTree;
+}
 
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // Longest ray handed to Box2D; longer (and unlimited) rays are cut to this length.
@@ -207,6 +211,7 @@ class Physics final : public SceneWorld {
  private:
   class ContactRecorder;
   friend class ContactRecorder;
+  friend class physics_detail::StaticTree;
   friend struct Box2DAccess;
   friend struct Collision2D;
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -277,6 +282,8 @@ class Physics final : public SceneWorld {
   // Wakes the bodies whose shapes may touch the collider's (and its own).
   void wake_around(Collider2D& c);
   bool ray_ok(Vec2 origin, Vec2 direction, float distance);
+  // b2World::RayCast over the world, the static shapes through their own tree.
+  void cast_ray(b2RayCastCallback& cb, b2Vec2 from, b2Vec2 to);
   // Puts every static body whose numbers a step left non-finite back at its own pose.
   void restore_static_bodies();
   // The collider's shape is let go (see kMaxNewOverlaps), with one error.
@@ -285,6 +292,8 @@ class Physics final : public SceneWorld {
   Scene* scene_;
   std::unique_ptr<b2World> world_;
   std::unique_ptr<ContactRecorder> recorder_;
+  // The static shapes' own search tree for rays (static_tree.h), told of every change to them.
+  std::unique_ptr<physics_detail::StaticTree> static_tree_;
   b2Body* ground_ = nullptr;
   Vec2 gravity_{0, -9.81f};
   float step_duration_ = 0.02f;

@@ -123,6 +123,7 @@ void Physics::wait_for_body(HingeJoint2D& j) {
 
 void Physics::begin_teardown() {
   tearing_down_ = true;
+  static_tree_->clear();
   dirty_objects_.clear();
   dirty_colliders_.clear();
   dirty_joints_.clear();
@@ -179,6 +180,7 @@ void Physics::make_static_body(Collider2D& c, b2Vec2 pos, float angle) {
   def.enabled = false;
   c.static_body_ = world_->CreateBody(&def);
   new_statics_.emplace_back(&c);
+  static_tree_->changed(c);
 }
 
 void Physics::attach_collider(Collider2D& c) {
@@ -217,6 +219,7 @@ void Physics::detach_collider(Collider2D& c) {
   if (b != nullptr) {
     for (b2Fixture* f : c.fixtures_) b->DestroyFixture(f);  // ends its contacts at once
   }
+  if (c.static_body_ != nullptr) static_tree_->changed(c);
   c.fixtures_.clear();
   c.parts_.clear();
   if (c.static_body_ != nullptr) {
@@ -423,6 +426,7 @@ void Physics::enable_new_static_bodies() {
       continue;
     }
     c.static_body_->SetEnabled(true);
+    static_tree_->changed(c);
     // What sleeps where a new shape appears wakes, as for any other change of shape.
     wake_around(c);
   }
@@ -435,6 +439,7 @@ void Physics::refuse_crowded_shape(Collider2D& c, b2Body& body) {
   c.fixtures_.clear();
   c.parts_.clear();
   if (c.body_ != nullptr) c.body_->apply_mass();
+  if (c.static_body_ != nullptr) static_tree_->changed(c);
   scene_->log().once(LogLevel::Error, &c,
                      c.object().path() + ": " + std::string(c.type_name()) +
                          " gets no shape: more than " + std::to_string(kMaxNewOverlaps) +
@@ -458,6 +463,7 @@ void Physics::rebuild_collider(Collider2D& c) {
         for (b2Fixture* f : c.fixtures_) c.static_body_->DestroyFixture(f);
         c.fixtures_.clear();
         c.parts_.clear();
+        static_tree_->changed(c);
       }
       const std::string problem = "stands at a position that is not a finite number";
       if (problem != c.last_problem_) {
@@ -473,6 +479,7 @@ void Physics::rebuild_collider(Collider2D& c) {
     } else if (!(pos == c.static_body_->GetPosition()) || angle != c.static_body_->GetAngle()) {
       wake_around(c);  // bodies asleep on it where it was
       c.static_body_->SetTransform(pos, angle);
+      static_tree_->changed(c);
       moved = true;
     }
     body = c.static_body_;
@@ -499,6 +506,7 @@ void Physics::rebuild_collider(Collider2D& c) {
     c.fixtures_.clear();
     c.parts_.clear();
     if (c.body_ != nullptr) c.body_->apply_mass();
+    if (c.body_ == nullptr) static_tree_->changed(c);
     return;
   }
   // A shape the physics takes simplified warns once too, and again only when that changes.
@@ -589,6 +597,7 @@ void Physics::rebuild_collider(Collider2D& c) {
   }
   c.parts_ = std::move(parts);
   if (c.body_ != nullptr) c.body_->apply_mass();
+  if (c.body_ == nullptr) static_tree_->changed(c);
   wake_around(c);
 }
 
