@@ -52,6 +52,7 @@ class Component;
 class RigidBody2D;
 class HingeJoint2D;
 class Effector2D;
+struct ShapePart;
 namespace physics_detail {
 class StaticTree;
 }
@@ -347,6 +348,8 @@ class Physics final : public SceneWorld {
     Vec2 normal;
   };
   std::vector<RayScratch> ray_scratch_;
+  std::vector<ShapePart> part_scratch_;        // rebuild_collider's
+  std::vector<SceneObject*> subtree_scratch_;  // sync_subtree's
   std::vector<Collider2D*> point_scratch_;
   std::vector<Effector2D*> effectors_;  // enabled, in the order they were enabled
   std::vector<StepWatcher*> step_watchers_;

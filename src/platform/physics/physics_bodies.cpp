@@ -281,7 +281,10 @@ void Physics::remove_joint(HingeJoint2D& j) {
 }
 
 void Physics::sync_subtree(SceneObject& root) {
-  std::vector<SceneObject*> stack{&root};
+  // Storage kept between calls: an object moved every step (a camera with its frame) costs no
+  // allocation. Nothing below calls back into here.
+  std::vector<SceneObject*>& stack = subtree_scratch_;
+  stack.assign(1, &root);
   while (!stack.empty()) {
     SceneObject* s = stack.back();
     stack.pop_back();
@@ -493,7 +496,10 @@ void Physics::rebuild_collider(Collider2D& c) {
     return from_b2(b2MulT(xf, b2Vec2(w.x, w.y)));
   });
 
-  std::vector<ShapePart> parts;
+  // The parts go into storage kept from one rebuild to the next: a collider refitted every step
+  // (a camera's frame, a sprite's box) allocates nothing for them.
+  std::vector<ShapePart>& parts = part_scratch_;
+  parts.clear();
   std::string problem;
   if (!c.usable_parts(frame, parts, problem)) {
     if (without_numbers(problem) != without_numbers(c.last_problem_)) {
@@ -595,7 +601,7 @@ void Physics::rebuild_collider(Collider2D& c) {
       c.fixtures_.push_back(body->CreateFixture(&def));
     }
   }
-  c.parts_ = std::move(parts);
+  c.parts_.assign(parts.begin(), parts.end());
   if (c.body_ != nullptr) c.body_->apply_mass();
   if (c.body_ == nullptr) static_tree_->changed(c);
   wake_around(c);
