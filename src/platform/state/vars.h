@@ -85,15 +85,32 @@ class Var : public VarBase {
   void set_literal(T v) { set_literal_value(Value(std::move(v))); }
 
   // The current value; none (and an unbound variable) reads as T's default: 0, false, empty.
+  // Inline, and straight from the literal or the bound variable: actions read their inputs
+  // every frame.
   const T& get() const {
-    if (const Value* v = current()) {
+    const Value* v = mode_ == Mode::Literal                      ? &literal_
+                     : mode_ == Mode::Variable && slot_ != nullptr ? &slot_->value
+                                                                   : nullptr;
+    if (v != nullptr) {
       if (const T* p = v->get_if<T>()) return *p;
     }
     static const T kNone{};
     return kNone;
   }
-  // Stores a value: into the variable or the literal; nowhere for none.
-  void set(const T& v) { write(Value(v)); }
+  // Stores a value: into the variable or the literal; nowhere for none. Where the value there
+  // already is a T (the input's kind holds nothing else), it is replaced in place.
+  void set(const T& v) {
+    Value* to = mode_ == Mode::Literal                      ? &literal_
+                : mode_ == Mode::Variable && slot_ != nullptr ? &slot_->value
+                                                              : nullptr;
+    if (to != nullptr) {
+      if (T* p = to->get_if<T>()) {
+        *p = v;
+        return;
+      }
+    }
+    write(Value(v));
+  }
 };
 
 using FloatVar = Var<float>;
