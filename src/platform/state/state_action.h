@@ -93,11 +93,13 @@ class StateAction {
  private:
   friend class StateMachine;
   friend class State;
+  // What every pass reads first sits beside the virtual table's pointer, on the object's first
+  // cache line; the source text, read only for messages, last.
+  bool finished_ = false;
   StateMachine* machine_ = nullptr;
   State* state_ = nullptr;
   const ActionTypeInfo* type_ = nullptr;
   std::string source_;
-  bool finished_ = false;
 };
 
 }  // namespace p2d

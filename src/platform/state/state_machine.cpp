@@ -476,6 +476,9 @@ template <void (StateAction::*Call)()>
 bool StateMachine::run_actions(State& s) {
   busy_ = true;
   const std::size_t n = s.actions_.size();
+  // Every action's first line asked for at once: the actions sit apart on the heap, and one
+  // after the other each would wait for its own.
+  for (std::size_t i = 0; i < n; ++i) __builtin_prefetch(s.actions_[i].get());
   for (std::size_t i = 0; i < n; ++i) {
     StateAction& a = *s.actions_[i];
     if (a.finished_) continue;

@@ -59,13 +59,14 @@ class VarBase {
   bool write(const Value& v);
   void set_literal_value(Value v);
 
+  // What a read needs first (the mode and the bound variable) together, before the rest.
   Mode mode_ = Mode::None;
-  std::string name_;
-  FieldType type_;
-  Value literal_;
-  Variable* slot_ = nullptr;
   bool any_kind_ = false;
   bool takes_owner_ = false;  // TargetRef
+  Variable* slot_ = nullptr;
+  Value literal_;
+  std::string name_;
+  FieldType type_;
 
   friend FieldValue var_ref_to_field(const VarBase& v);
   friend bool var_ref_from_field(const FieldValue& f, VarBase& out);
