@@ -121,6 +121,7 @@ StateAction* StateMachine::add_action(State& state, std::unique_ptr<StateAction>
   // A machine that has started prepared its actions already: this one is prepared now.
   if (started_) {
     busy_ = true;
+    const StateAction::Running running(*a);
     a->preprocess();
     busy_ = false;
   }
@@ -264,6 +265,7 @@ void StateMachine::start() {
   for (std::size_t i = 0; i < states_.size(); ++i) {
     State& s = *states_[i];
     for (std::size_t k = 0; k < s.actions_.size(); ++k) {
+      const StateAction::Running running(*s.actions_[k]);
       s.actions_[k]->preprocess();
       if (!is_alive()) return;
     }
@@ -332,7 +334,11 @@ void StateMachine::send_event(const std::string& event) {
   // Log lines are made only while the machine keeps its log: some flows send an event in every
   // frame (a comparison every frame), and an ignored event then costs nothing.
   const auto note = [&](const char* what, const std::string& rest) {
-    if (logging_) write_log(LogLevel::Info, "event " + in_quotes(event) + what + rest);
+    // A long name is cut here, so that the line still says what became of the event.
+    if (logging_) {
+      write_log(LogLevel::Info,
+                "event " + in_quotes(shorten_text(event, kMachineLogEntryBytes / 4)) + what + rest);
+    }
   };
   if (!is_active_and_enabled()) {
     note(" ignored: the machine is not active", "");
@@ -397,6 +403,7 @@ void StateMachine::take_transitions() {
       ensure_bound();
       busy_ = true;
       for (std::size_t i = 0; i < left->actions_.size(); ++i) {
+        const StateAction::Running running(*left->actions_[i]);
         left->actions_[i]->on_exit();
         if (!is_alive()) return;
       }
@@ -432,6 +439,7 @@ void StateMachine::run_pass(Pass pass) {
   for (std::size_t i = 0; i < s->actions_.size(); ++i) {
     StateAction& a = *s->actions_[i];
     if (a.finished_) continue;
+    const StateAction::Running running(a);
     switch (pass) {
       case Pass::Enter:
         a.on_enter();
@@ -492,12 +500,16 @@ void StateMachine::write_log(LogLevel level, std::string_view text) {
   MachineLogEntry e;
   e.frame = scene().time().frame;
   e.time = scene().time().since_load;
-  e.state = current_state_name();
+  e.state = shorten_text(current_state_name(), kMachineLogEntryBytes);
   e.level = level;
-  e.text = std::string(text);
+  e.text = shorten_text(text, kMachineLogEntryBytes);
+  log_bytes_ += e.text.size() + e.state.size();
   log_.push_back(std::move(e));
   ++log_written_;
-  if (log_.size() > kMachineLogKept) log_.pop_front();
+  while (log_.size() > kMachineLogKept || (log_bytes_ > kMachineLogBytes && log_.size() > 1)) {
+    log_bytes_ -= log_.front().text.size() + log_.front().state.size();
+    log_.pop_front();
+  }
 }
 
 void StateMachine::on_validate() {
