@@ -171,7 +171,12 @@ BakeResult bake_scene(const std::string& file, const Registry& registry) {
   for (const LogEntry& e : edited.scene->log().entries()) {
     if (e.level != LogLevel::Info) r.problems.push_back(e);
   }
-  r.text = save_scene(*edited.scene);
+  SavedScene saved = save_scene_checked(*edited.scene);
+  if (!saved) {
+    r.unsaveable = std::move(saved.errors);
+    return r;
+  }
+  r.text = std::move(saved.text);
   r.changes = changes_between(before, r.text);
   return r;
 }
@@ -212,6 +217,13 @@ int bake_scenes(const std::vector<std::string>& files, const std::string& out_di
           << ": " << e.text << "\n";
     }
     if (!r.problems.empty()) status = std::max(status, 1);
+    if (!r.unsaveable.empty()) {
+      for (const std::string& why : r.unsaveable) err << file << ": " << why << "\n";
+      err << "puzzle2d: " << file
+          << ": not written: the baked scene would not load again; the file is left as it was\n";
+      status = std::max(status, 1);
+      continue;
+    }
     const bool to_folder = !out_dir.empty();
     const fs::path target =
         to_folder ? fs::path(out_dir) / fs::path(file).filename() : fs::path(file);
