@@ -169,6 +169,18 @@ FieldValue StateMachine::states_value() const {
       if (a->type_ == nullptr || !a->type_->create) continue;  // made in code, not registered
       std::unique_ptr<StateAction> copy = a->type_->create();
       copy_inputs(*a->type_, *a, *copy);
+      // An input naming a variable the machine does not have now, or one of another kind (its
+      // variables set anew by code), reads as none: so it is saved, since a file naming it
+      // would not load.
+      for (const auto& reach : a->type_->var_inputs) {
+        reach(*copy, [&](VarBase& input) {
+          if (!input.uses_variable()) return;
+          Variable* v = variable(input.variable_name());
+          if (v == nullptr || (!input.any_kind() && !same_variable_type(input.type(), v->type))) {
+            input.set_none();
+          }
+        });
+      }
       sd.actions.push_back(
           {a->type_, std::shared_ptr<const StateAction>(std::move(copy)), a->source_});
     }
