@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       p2d::load_scene_text(saved, "saved.json", folder, registry, p2d::SceneLoadOptions{false});
   if (!again) {
     // A value that stopped being a number or finite is saved as "NaN" or "Infinity" and refused
-    // where it stands (see soak.cpp), and the checked save that commands write with refuses the
-    // scene; anything else is a saved scene that does not load.
+    // where it stands (see soak.cpp), and the commands that write files refuse the text
+    // (scene_text_problems); anything else is a saved scene that does not load.
     for (const p2d::SceneFileError& e : again.errors) {
       if (e.message.find("\"NaN\" is not a number") == std::string::npos &&
           e.message.find("expected a finite number, found \"") == std::string::npos &&
@@ -86,7 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finding("the saved scene does not load: " + e.to_string() + "\n" + saved);
       }
     }
-    if (p2d::save_scene_checked(*edited.scene)) finding("the checked save wrote a broken scene");
     return 0;
   }
   const std::string saved_again = p2d::save_scene(*again.scene);

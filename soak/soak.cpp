@@ -86,8 +86,8 @@ std::string check_poses(Scene& scene) {
 // A value that stopped being a number or finite (game code's NaN, an arc of radius 1e20 whose
 // points overflow, which the engine has refused where they would go and reported) is saved as
 // "NaN" or "Infinity" and refused by the loader where it stands: the file says where the state
-// was broken, which is what saving can do with it. The save that commands write files with
-// (save_scene_checked) refuses such a scene instead.
+// was broken, which is what saving can do with it. The commands that write files check the text
+// first (scene_text_problems) and write nothing then.
 bool only_not_finite(const std::vector<SceneFileError>& errors) {
   for (const SceneFileError& e : errors) {
     if (e.message.find("\"NaN\" is not a number") == std::string::npos &&
@@ -106,10 +106,7 @@ std::string check_round_trip(const Scene& scene, const std::string& folder, std:
   SceneLoad again =
       load_scene_text(saved, "saved.json", folder, app::player_registry(), SceneLoadOptions{false});
   if (!again) {
-    if (only_not_finite(again.errors)) {
-      if (save_scene_checked(scene)) return "the checked save gave a scene that does not load";
-      return {};
-    }
+    if (only_not_finite(again.errors)) return {};
     return "the saved scene does not load: " + again.errors.front().to_string();
   }
   const std::string resaved = save_scene(*again.scene);

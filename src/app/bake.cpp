@@ -1,5 +1,6 @@
 #include "app/bake.h"
 
+#include "platform/io/scene_check.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +9,6 @@
 #include <fstream>
 #include <ostream>
 #include <set>
-#include <system_error>
-#include <unistd.h>
 
 namespace p2d::app {
 
@@ -124,31 +123,6 @@ bool is_input_script(const std::string& file) {
   return j.is_object() && j.contains("format") && j["format"] == "puzzle2d-input";
 }
 
-// Writes the whole text or leaves the target as it was.
-bool replace_file(const fs::path& target, const std::string& text, std::string& error) {
-  fs::path temp = target;
-  temp += ".bake-" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      error = "cannot write " + temp.string();
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    error = "cannot replace " + target.string() + ": " + ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 BakeResult bake_scene(const std::string& file, const Registry& registry) {
@@ -171,12 +145,13 @@ BakeResult bake_scene(const std::string& file, const Registry& registry) {
   for (const LogEntry& e : edited.scene->log().entries()) {
     if (e.level != LogLevel::Info) r.problems.push_back(e);
   }
-  SavedScene saved = save_scene_checked(*edited.scene);
-  if (!saved) {
-    r.unsaveable = std::move(saved.errors);
+  r.text = save_scene(*edited.scene);
+  // What the editor's save checks too: the text must load again before it is written.
+  r.unsaveable = scene_text_problems(r.text, registry);
+  if (!r.unsaveable.empty()) {
+    r.text.clear();
     return r;
   }
-  r.text = std::move(saved.text);
   r.changes = changes_between(before, r.text);
   return r;
 }

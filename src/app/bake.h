@@ -1,8 +1,8 @@
 // `puzzle2d bake`: what the editor does to a scene when it opens and saves it. Each scene is
 // loaded for editing (the creation and enable of the components that run in the editor, then
 // every component's validation), so that the shapes built in the editor (the outlines of shape
-// colliders, their collider references) are made; then it is written back with
-// save_scene_checked, which refuses a text that would not load again.
+// colliders, their collider references) are made; then it is written back, unless its text
+// would not load again (scene_text_problems, as the editor's save checks it).
 #pragma once
 
 #include "platform/core/log.h"
@@ -20,8 +20,9 @@ struct BakeResult {
   std::vector<SceneFileError> errors;
   // The baked scene as scene-file text; empty when it would not load again.
   std::string text;
-  // Why the baked text would not load again (save_scene_checked), one line per field: such a
-  // scene is not written, and its file is left as it was.
+  // Why the baked text would not load again (scene_text_problems, the check of the editor's
+  // save), each at its object, component and field: such a scene is not written, and its file
+  // is left as it was.
   std::vector<std::string> unsaveable;
   // What the editor pass changed, one line each: "ramp: Skew_Collider_2D.points: default ->
   // [4 items]", in the order of the file.

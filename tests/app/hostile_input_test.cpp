@@ -241,7 +241,7 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
       // An arc of radius 1e20 x 1e20 baked "Infinity" into its outline, over the file, which
       // then did not load.
       {"bake " + big + "huge_arc.json", 1,
-       "huge_arc.json: bowl: EdgeCollider2D.points/0/0: expected a finite number, found "
+       "huge_arc.json: bowl: EdgeCollider2D.points[0][0]: expected a finite number, found "
        "\"Infinity\""},
       {"bake " + big + "huge_arc.json", 1,
        "huge_arc.json: not written: the baked scene would not load again; the file is left as "

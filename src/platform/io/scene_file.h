@@ -69,22 +69,4 @@ nlohmann::ordered_json field_to_json(const FieldValue& value, const FieldType& t
 // load gives the same scene.
 std::string save_scene(const Scene& scene);
 
-// The scene as scene-file text that loads again, or the reasons it would not: the text is read
-// back before it is given out, and a text that does not load (a shape whose points stopped being
-// finite numbers, saved as "Infinity") is refused. Every command that writes a scene file (bake,
-// the editor's save) writes only such text, so that none writes a file it could not load.
-struct SavedScene {
-  std::string text;  // empty when refused
-  // Why it was refused, one line per field at its first place: "bowl: EdgeCollider2D.points/0/0:
-  // expected a finite number, found "Infinity" ... (and 128 more in the same field)".
-  std::vector<std::string> errors;
-  explicit operator bool() const { return errors.empty(); }
-};
-SavedScene save_scene_checked(const Scene& scene);
-// A JSON pointer into a scene file's document as a designer names the value: the object's path,
-// the component's type and the field ("bowl/rim: EdgeCollider2D.points"), "settings.gravity" or
-// "materials.ice.friction"; what lies inside the field ("3/0") goes into `inside`.
-std::string describe_scene_pointer(const nlohmann::json& doc, const std::string& pointer,
-                                   std::string* inside = nullptr);
-
 }  // namespace p2d
