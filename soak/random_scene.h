@@ -5,7 +5,8 @@
 // colliders with extreme parameters, and state machines: random states of random actions of
 // every registered action type, transitions and global transitions on a shared pool of events,
 // variables of every kind, inputs left out, none, literals or variables (now and then one of the
-// wrong kind or a missing one, which the loader must refuse at its place), and list proxies for
+// wrong kind or a missing one, or a transition to a missing state, which the loader must refuse
+// at its place), and list proxies for
 // the list actions to find. Fields and inputs are read from the registry, so a type or an action
 // registered tomorrow is in tomorrow's soak. Values keep to what a field allows most of the time
 // and go to its edges (0, huge, negative, the far end of a limit) the rest of the time, so that
@@ -41,8 +42,8 @@ struct Generated {
   long variables = 0, list_proxies = 0, collider_generators = 0;
   // Action inputs: left out (the type's default), null, a literal, a variable of the machine.
   long inputs_left_out = 0, inputs_none = 0, inputs_literal = 0, inputs_variable = 0;
-  // Inputs naming a variable of the wrong kind or one the machine lacks: the scene must be
-  // refused with a message at its place.
+  // Inputs naming a variable of the wrong kind or one the machine lacks, and transitions to a
+  // state it lacks: the scene must be refused with a message at its place.
   long inputs_bad_variable = 0;
   std::map<std::string, long> component_types, action_types, variable_kinds;
   void add(const Generated& g);

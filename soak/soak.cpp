@@ -206,7 +206,9 @@ void run_scene(std::uint64_t seed, long index, long frames, long paint_every, do
   };
   SceneLoad loaded = load_scene_text(text, name, assets, app::player_registry());
   if (loaded && made.inputs_bad_variable > 0) {
-    finding(0, "a machine naming a variable of the wrong kind or a missing one loaded");
+    finding(
+        0,
+        "a machine naming a variable of the wrong kind, a missing one or a missing state loaded");
     return;
   }
   if (!loaded) {
@@ -349,7 +351,8 @@ int main(int argc, char** argv) {
       "generated: %ld machines, %ld states, %ld transitions and %ld global ones, %ld actions (%zu "
       "of %zu action types), %ld variables (%zu kinds), %ld list proxies, %ld collider "
       "generators; inputs: %ld left out, %ld none, %ld literals, %ld variables, %ld naming a "
-      "variable of the wrong kind or a missing one (%ld scenes refused for it); components of "
+      "variable of the wrong kind, a missing one or a missing state (%ld scenes refused for it); "
+      "components of "
       "%zu of %zu types; %ld machine edits while running, %ld transitions taken\n",
       g.machines, g.states, g.transitions, g.global_transitions, g.actions, action_types_met,
       reg.action_types().size(), g.variables, g.variable_kinds.size(), g.list_proxies,
