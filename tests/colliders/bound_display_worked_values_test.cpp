@@ -269,10 +269,10 @@ TEST(BoundWorkedValues, AMasterScaledToZeroKeepsTheLastSize) {
   // master grows back.
   auto early = scene_of(R"({"name": "m", "scale": [0, 1, 1], "components": [
       {"type": "SpriteRenderer", "size": [2, 1]}, {"type": "_2D_Bound_Collider"}]})");
-  steps(*early, 1);
+  run_frames(*early, 1);
   EXPECT_EQ(bound(*early)->box()->object().transform().local_scale(), (Vec3{1, 1, 1}));
   early->find("m")->transform().set_local_scale({1, 1, 1});
-  steps(*early, 1);
+  run_frames(*early, 1);
   EXPECT_NEAR(bound(*early)->box()->world_bounds().width, 2, 1e-4f);
   EXPECT_NEAR(bound(*early)->box()->world_bounds().height, 1, 1e-4f);
 }

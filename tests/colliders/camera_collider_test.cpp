@@ -82,7 +82,7 @@ TEST(CameraCollider, MakesAtMostItsBoundOfLoops) {
   for (int i = 0; i < 150; ++i) frame_of(*s)->SetCollider(false, false, nullptr);
   auto edges = s->find("cam")->get_components<EdgeCollider2D>();
   EXPECT_EQ(edges.size(), _2D_Camera_Collider::kMaxLoops);  // the creation's loop among them
-  EXPECT_EQ(warnings(*s),
+  EXPECT_EQ(log_problems(*s),
             (std::vector<std::string>{"cam: _2D_Camera_Collider has made 100 edge colliders "
                                       "with SetCollider; it makes no more"}));
   // The newest keeps following the view; a loop destroyed makes room for one more.

@@ -1,6 +1,6 @@
 // Saving scenes: defaults left out and the round trip, transient objects and components left out,
 // a NaN saved so that loading refuses it where it stands, and references that no path names
-// alone saved as none.
+// alone saved as none, and the check that commands run before they write a scene.
 #include "platform/io/scene_check.h"
 #include "platform/io/scene_file.h"
 #include "platform/physics/box_collider_2d.h"

@@ -502,7 +502,7 @@ TEST(physics_collider, AChainWhoseOwnEdgesCrowdIsRefusedLikeAPile) {
     floor.transform().set_position({0, -10, 0});
     floor.add_component<EdgeCollider2D>()->set_points(line);
     RigidBody2D& b = ball(s, {0, -8}, 0.25f);
-    run(s, 60);
+    step_physics(s, 60);
     std::vector<ColliderShape> shapes;
     s.physics().collider_shapes(*edge, shapes);
     EXPECT_TRUE(shapes.empty());
@@ -514,7 +514,7 @@ TEST(physics_collider, AChainWhoseOwnEdgesCrowdIsRefusedLikeAPile) {
     EXPECT_NEAR(b.transform().position().y, -10 + 0.25f + 0.01f, 0.02f);
     // A chain that is no crowd takes its shape again.
     edge->set_points(std::vector<Vec2>{{-1, 0}, {0, 1}, {1, 0}});
-    run(s, 1);
+    step_physics(s, 1);
     s.physics().collider_shapes(*edge, shapes);
     EXPECT_EQ(shapes.size(), 2u);
   }

@@ -579,8 +579,8 @@ TEST(StateMachine, ATextThatGrowsEveryFrameStopsAtTheBoundWithOneError) {
 TEST(StateMachine, TheMachineLogIsBoundedInEntriesAndInBytes) {
   const auto run = [](const std::string& actions, int frames) {
     auto scene = machine_scene(R"({"type": "StateMachine", "name": "m", "logging": true,
-        "start": "s", "states": [{"name": "s", "actions": [)" + actions +
-                               R"(], "transitions": {"FINISHED": "s"}}]})");
+        "start": "s", "states": [{"name": "s", "actions": [)" +
+                               actions + R"(], "transitions": {"FINISHED": "s"}}]})");
     for (int i = 0; i < frames; ++i) scene->frame(kFrame);
     return scene;
   };
