@@ -786,6 +786,7 @@ class Generator {
     ojson t = ojson::object();
     for (std::size_t i = 0, n = rng_.below(4); i < n && !m.states.empty(); ++i) {
       const char* event = kEvents[rng_.below(std::size(kEvents) - 1)];  // not the unset one
+      if (t.contains(event)) continue;  // written again, it would replace the first
       t[event] = hostile_ && !hostile_done_ && rng_.chance(0.05f)
                      ? (hostile_done_ = true, ++made_.inputs_bad_variable, std::string("nowhere"))
                      : m.states[rng_.below(m.states.size())];
