@@ -1,5 +1,6 @@
 #include "app/bake.h"
 
+#include "platform/io/scene_check.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +9,6 @@
 #include <fstream>
 #include <ostream>
 #include <set>
-#include <system_error>
-#include <unistd.h>
 
 namespace p2d::app {
 
@@ -124,31 +123,6 @@ bool is_input_script(const std::string& file) {
   return j.is_object() && j.contains("format") && j["format"] == "puzzle2d-input";
 }
 
-// Writes the whole text or leaves the target as it was.
-bool replace_file(const fs::path& target, const std::string& text, std::string& error) {
-  fs::path temp = target;
-  temp += ".bake-" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      error = "cannot write " + temp.string();
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    error = "cannot replace " + target.string() + ": " + ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 BakeResult bake_scene(const std::string& file, const Registry& registry) {
@@ -172,6 +146,12 @@ BakeResult bake_scene(const std::string& file, const Registry& registry) {
     if (e.level != LogLevel::Info) r.problems.push_back(e);
   }
   r.text = save_scene(*edited.scene);
+  // What the editor's save checks too: the text must load again before it is written.
+  r.unsaveable = scene_text_problems(r.text, registry);
+  if (!r.unsaveable.empty()) {
+    r.text.clear();
+    return r;
+  }
   r.changes = changes_between(before, r.text);
   return r;
 }
@@ -212,6 +192,13 @@ int bake_scenes(const std::vector<std::string>& files, const std::string& out_di
           << ": " << e.text << "\n";
     }
     if (!r.problems.empty()) status = std::max(status, 1);
+    if (!r.unsaveable.empty()) {
+      for (const std::string& why : r.unsaveable) err << file << ": " << why << "\n";
+      err << "puzzle2d: " << file
+          << ": not written: the baked scene would not load again; the file is left as it was\n";
+      status = std::max(status, 1);
+      continue;
+    }
     const bool to_folder = !out_dir.empty();
     const fs::path target =
         to_folder ? fs::path(out_dir) / fs::path(file).filename() : fs::path(file);

@@ -10,11 +10,18 @@
 #include "platform/state/value.h"
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace p2d {
 
 class SceneObject;
+
+// The longest text that a state action stores into an input, a variable or a literal: a longer
+// one is not stored (the input keeps its value) and the action's machine logs one error naming
+// itself, the action and the state (StateAction::report_limit). A flow that formats a text into
+// the variable it reads (FormatText "{0}{0}") would otherwise double it every frame.
+inline constexpr std::size_t kMaxMachineTextBytes = std::size_t{1} << 20;  // 1 MiB
 
 // A variable of a state machine: its name, its kind and its current value.
 struct Variable {
@@ -55,7 +62,7 @@ class VarBase {
   // variable that is not bound.
   const Value* current() const;
   // Stores `v`: into the literal, or into the bound variable; nowhere for none. False when it
-  // went nowhere or `v` is not of the input's kind.
+  // went nowhere, `v` is not of the input's kind, or it is a text beyond kMaxMachineTextBytes.
   bool write(const Value& v);
   void set_literal_value(Value v);
 
@@ -99,8 +106,15 @@ class Var : public VarBase {
     return kNone;
   }
   // Stores a value: into the variable or the literal; nowhere for none. Where the value there
-  // already is a T (the input's kind holds nothing else), it is replaced in place.
+  // already is a T (the input's kind holds nothing else), it is replaced in place; a text beyond
+  // kMaxMachineTextBytes goes to write, which refuses it and says so.
   void set(const T& v) {
+    if constexpr (std::is_same_v<T, std::string>) {
+      if (v.size() > kMaxMachineTextBytes) {
+        write(Value(v));
+        return;
+      }
+    }
     Value* to = mode_ == Mode::Literal                      ? &literal_
                 : mode_ == Mode::Variable && slot_ != nullptr ? &slot_->value
                                                               : nullptr;
