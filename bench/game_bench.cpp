@@ -414,8 +414,7 @@ void BM_LoadMachines(benchmark::State& state) {
 void register_pair(const std::string& group, void (*fn)(benchmark::State&, bool), int arg) {
   for (bool layer : {true, false}) {
     auto* b = benchmark::RegisterBenchmark(
-        (group + (layer ? "/Layer" : "/Raw") + (arg > 0 ? "/" + std::to_string(arg) : "")).c_str(),
-        fn, layer);
+        (group + (layer ? "/Layer" : "/Raw")).c_str(), fn, layer);
     if (arg > 0) b->Arg(arg);
     b->Unit(benchmark::kMicrosecond);
   }
@@ -431,15 +430,14 @@ void register_game_benchmarks() {
   register_pair("Shake", BM_Shake, 1000);
   register_pair("BoundCollider", BM_BoundCollider, 100);
   register_pair("CameraEdge", BM_CameraEdge, 0);
-  benchmark::RegisterBenchmark("ContainsCount/Layer/100000", BM_ContainsCountLayer)
+  benchmark::RegisterBenchmark("ContainsCount/Layer", BM_ContainsCountLayer)
       ->Arg(100000)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("ContainsCount/Raw/100000", BM_ContainsCountRaw)
+  benchmark::RegisterBenchmark("ContainsCount/Raw", BM_ContainsCountRaw)
       ->Arg(100000)
       ->Unit(benchmark::kMicrosecond);
   for (int n : {1000, 4000}) {
-    benchmark::RegisterBenchmark(("SceneFile/LoadMachines/" + std::to_string(n)).c_str(),
-                                 BM_LoadMachines)
+    benchmark::RegisterBenchmark("SceneFile/LoadMachines", BM_LoadMachines)
         ->Arg(n)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(n == 1000 ? 3 : 1);

@@ -2,7 +2,6 @@
 // game code. All values are 32-bit floats, as the scene files and the physics store them.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -133,8 +132,9 @@ Quat nlerp(Quat a, Quat b, float t);
 
 // The same bits: storing one where the other is changes nothing (0 and -0 differ, as they may
 // where the value goes; a NaN has the bits of itself).
+// (__builtin_bit_cast: the browser build's C++ library has no std::bit_cast.)
 inline bool equal_bits(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  return __builtin_bit_cast(std::uint32_t, a) == __builtin_bit_cast(std::uint32_t, b);
 }
 inline bool equal_bits(Vec3 a, Vec3 b) {
   return equal_bits(a.x, b.x) && equal_bits(a.y, b.y) && equal_bits(a.z, b.z);

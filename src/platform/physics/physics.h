@@ -38,6 +38,7 @@
 
 // Box2D's own types appear only in private members here; box2d_access.h reaches them.
 class b2World;
+class b2DynamicTree;
 class b2Body;
 struct b2Vec2;
 class b2Contact;
@@ -268,6 +269,7 @@ class Physics final : public SceneWorld {
   void plan_rest_of_pass(std::size_t done, bool every_pair);
 
   void apply_pending();
+  b2DynamicTree& pair_tree();
   RigidBody2D* nearest_body(SceneObject& o) const;
   void rebuild_collider(Collider2D& c);
   void sync_subtree(SceneObject& o);
@@ -350,6 +352,10 @@ class Physics final : public SceneWorld {
   std::vector<RayScratch> ray_scratch_;
   std::vector<ShapePart> part_scratch_;        // rebuild_collider's
   std::vector<SceneObject*> subtree_scratch_;  // sync_subtree's
+  // rebuild_collider's count of the pairs among a shape's parts: the tree is emptied after each
+  // count and keeps its nodes, so that a shape rebuilt every step allocates nothing for it.
+  std::unique_ptr<b2DynamicTree> pair_tree_;  // pair_tree(), made at its first use
+  std::vector<int> pair_proxies_;
   std::vector<Collider2D*> point_scratch_;
   std::vector<Effector2D*> effectors_;  // enabled, in the order they were enabled
   std::vector<StepWatcher*> step_watchers_;

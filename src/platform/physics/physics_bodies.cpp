@@ -46,11 +46,11 @@ void wake_near(b2World& world, b2Fixture& f, std::size_t& overlaps) {
 // and one past it. Box2D pairs the edges of one chain with one another in the same buffer as any
 // other pairs before it drops those of one body, so a spiral whose thousands of edges cross one
 // another needs the budget as much as a pile does.
+// `tree` comes empty and is left empty; `proxies` is storage.
 std::size_t pairs_among_parts(const std::vector<ShapePart>& parts, const b2Transform& xf,
-                              std::size_t limit) {
+                              std::size_t limit, b2DynamicTree& tree, std::vector<int>& proxies) {
   if (parts.size() < 2) return 0;
-  b2DynamicTree tree;
-  std::vector<int> proxies(parts.size());
+  proxies.resize(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const ShapePart& p = parts[i];
     const float r = p.kind == ShapePart::Kind::Circle ? p.radius : b2_polygonRadius;
@@ -80,6 +80,8 @@ std::size_t pairs_among_parts(const std::vector<ShapePart>& parts, const b2Trans
     counter.self = i;
     tree.Query(&counter, tree.GetFatAABB(proxies[i]));
   }
+  // The count does not depend on the tree's shape: it is every pair, or one past the limit.
+  for (const int proxy : proxies) tree.DestroyProxy(proxy);
   return counter.found;
 }
 
@@ -494,6 +496,11 @@ void Physics::refuse_crowded_shape(Collider2D& c, b2Body& body) {
 
 float ShapeFrame::radius_scale() const { return std::max(axis_x.length(), axis_y.length()); }
 
+b2DynamicTree& Physics::pair_tree() {
+  if (!pair_tree_) pair_tree_ = std::make_unique<b2DynamicTree>();
+  return *pair_tree_;
+}
+
 void Physics::rebuild_collider(Collider2D& c) {
   SceneObject& o = c.object();
   b2Body* body = nullptr;
@@ -568,7 +575,8 @@ void Physics::rebuild_collider(Collider2D& c) {
   }
 
   const std::size_t own_pairs =
-      overlaps_left_ == 0 ? 0 : pairs_among_parts(parts, xf, overlaps_left_);
+      overlaps_left_ == 0 ? 0
+                          : pairs_among_parts(parts, xf, overlaps_left_, pair_tree(), pair_proxies_);
   if (overlaps_left_ == 0 || own_pairs > overlaps_left_) {
     refuse_crowded_shape(c, *body);
     return;
