@@ -3,6 +3,8 @@
 //   float variable into another and comparing the two every frame (a SetFloat and a
 //   CompareFloat with everyFrame, whose event no transition takes), against a component that
 //   does the same with two floats.
+// Actions/Layer/30 is the same frame of 30 machines, whose objects all stay in the nearest
+// caches: a cost per machine that does not fall there is the instructions', not the memory's.
 // Both are checked once, outside the timed loops, to leave the same values.
 // See docs/benchmarks.md.
 #include "platform/io/scene_file.h"
@@ -96,7 +98,7 @@ void Actions_Component(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(Actions_Machine)->Name("Actions/Layer")->Arg(1000);
+BENCHMARK(Actions_Machine)->Name("Actions/Layer")->Arg(1000)->Arg(30);
 BENCHMARK(Actions_Component)->Name("Actions/Raw")->Arg(1000);
 
 }  // namespace

@@ -74,6 +74,13 @@ class Component : public Object {
   bool created() const { return created_; }
   bool started() const { return started_; }
 
+ protected:
+  // A component whose fixed-step or late-frame call point does nothing for now (a state machine
+  // whose actions did not ask for that pass) says so here, and the scene passes it by without a
+  // call; it keeps its place in the order of the calls. Default false.
+  void set_skips_fixed_step(bool skips) { skips_fixed_step_ = skips; }
+  void set_skips_late_frame(bool skips) { skips_late_frame_ = skips; }
+
  private:
   friend class Scene;
   friend class SceneObject;
@@ -84,6 +91,8 @@ class Component : public Object {
   bool started_ = false;
   bool transient_ = false;
   bool live_enabled_ = false;  // on_enable ran and on_disable has not
+  bool skips_fixed_step_ = false;
+  bool skips_late_frame_ = false;
 };
 
 }  // namespace p2d

@@ -327,7 +327,9 @@ void Scene::fixed_step() {
   time_.delta = settings_.fixed_step;
   for (std::size_t i = 0; i < fixed_step_calls_.size(); ++i) {
     Component* c = fixed_step_calls_[i];
-    if (c->is_alive() && c->live_enabled_ && c->started_) c->on_fixed_step();
+    if (c->is_alive() && c->live_enabled_ && c->started_ && !c->skips_fixed_step_) {
+      c->on_fixed_step();
+    }
   }
   world_->step(settings_.fixed_step);
   ++time_.fixed_steps;
@@ -366,7 +368,9 @@ void Scene::frame(float dt) {
   }
   for (std::size_t i = 0; i < late_frame_calls_.size(); ++i) {
     Component* c = late_frame_calls_[i];
-    if (c->is_alive() && c->live_enabled_ && c->started_) c->on_late_frame();
+    if (c->is_alive() && c->live_enabled_ && c->started_ && !c->skips_late_frame_) {
+      c->on_late_frame();
+    }
   }
   free_destroyed();
   time_.since_load += dt;

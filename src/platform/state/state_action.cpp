@@ -8,7 +8,7 @@
 namespace p2d {
 
 SceneObject& StateAction::owner() const { return machine_->object(); }
-Scene& StateAction::scene() const { return machine_->scene(); }
+Scene& StateAction::scene() const { return machine_->own_scene(); }
 
 std::string_view StateAction::type_name() const {
   return type_ ? std::string_view(type_->name) : std::string_view("StateAction");
@@ -51,15 +51,7 @@ void StateAction::report_limit(std::string_view what) const {
                          std::string(what));
 }
 
-namespace {
-// Scenes of other threads run actions of their own.
-thread_local StateAction* running = nullptr;
-}  // namespace
-
-StateAction::Running::Running(StateAction& action) : previous_(running) { running = &action; }
-StateAction::Running::~Running() { running = previous_; }
-
-StateAction* running_action() { return running; }
+constinit thread_local StateAction* StateAction::running_ = nullptr;
 
 float StateAction::delta_time() const { return scene().time().delta; }
 double StateAction::time_since_load() const { return scene().time().since_load; }

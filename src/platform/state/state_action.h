@@ -97,17 +97,23 @@ class StateAction {
   friend class StateMachine;
   friend class State;
   friend StateAction* running_action();
-  // Marks `action` as the one whose pass runs on this thread while it lives (see running_action).
+  // Marks `action` as the one whose pass runs on this thread while it lives (see running_action),
+  // and gives the mark back to the action marked before it at its end. A pass over the actions of
+  // a state keeps one and moves the mark to each action in turn (mark): one store a call.
   class Running {
    public:
-    explicit Running(StateAction& action);
-    ~Running();
+    explicit Running(StateAction& action) : previous_(running_) { running_ = &action; }
+    ~Running() { running_ = previous_; }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
+    void mark(StateAction& action) { running_ = &action; }
 
    private:
     StateAction* previous_;
   };
+  // Scenes of other threads run actions of their own. Constant-initialised, so that reading and
+  // writing it is a plain access of the thread's own storage, with no call.
+  static constinit thread_local StateAction* running_;
   // What every pass reads first sits beside the virtual table's pointer, on the object's first
   // cache line; the source text, read only for messages, last.
   bool finished_ = false;
@@ -120,6 +126,6 @@ class StateAction {
 // The action whose pass (preprocessing, entry, frame, late-frame, fixed-step or exit) runs on this
 // thread, the innermost when one sets off another machine's through a hook; nullptr outside
 // them. Inputs use it to say which action met a bound.
-StateAction* running_action();
+inline StateAction* running_action() { return StateAction::running_; }
 
 }  // namespace p2d

@@ -34,7 +34,12 @@ bool State::add_transition(std::string event, std::string target) {
   return true;
 }
 
-StateMachine::StateMachine() = default;
+// Until an action asks for them, the late-frame and fixed-step call points do nothing, and the
+// scene need not call them (see request_passes).
+StateMachine::StateMachine() {
+  set_skips_late_frame(true);
+  set_skips_fixed_step(true);
+}
 StateMachine::~StateMachine() = default;
 
 std::string StateMachine::display_name() const {
@@ -264,6 +269,8 @@ void StateMachine::ensure_bound() {
 void StateMachine::request_passes(bool late_frame, bool fixed_step) {
   late_requested_ |= late_frame;
   fixed_requested_ |= fixed_step;
+  set_skips_late_frame(!late_requested_);
+  set_skips_fixed_step(!fixed_requested_);
 }
 
 void StateMachine::start() {
@@ -271,6 +278,8 @@ void StateMachine::start() {
   Scene::DeferFrees keep(scene());
   started_ = true;
   late_requested_ = fixed_requested_ = false;
+  set_skips_late_frame(true);
+  set_skips_fixed_step(true);
   current_ = pending_ = nullptr;
   bind();
   busy_ = true;
@@ -498,10 +507,16 @@ bool StateMachine::run_actions(State& s) {
   // Every action's first line asked for at once: the actions sit apart on the heap, and one
   // after the other each would wait for its own.
   for (std::size_t i = 0; i < n; ++i) __builtin_prefetch(s.actions_[i].get());
+  if (n == 0) {
+    busy_ = false;
+    return true;
+  }
+  // One mark for the whole pass, moved to each action as it is called.
+  StateAction::Running running(*s.actions_[0]);
   for (std::size_t i = 0; i < n; ++i) {
     StateAction& a = *s.actions_[i];
     if (a.finished_) continue;
-    const StateAction::Running running(a);
+    running.mark(a);
     (a.*Call)();
     if (!is_alive()) return false;
     // A transition waits, or the machine was switched off: the rest of the state waits too.
@@ -514,13 +529,6 @@ bool StateMachine::run_actions(State& s) {
 // [SECTION] Call points
 
 void StateMachine::on_start() { start(); }
-
-Scene& StateMachine::own_scene() {
-  // The component's scene, read through its object only once: a pass over a thousand machines
-  // would otherwise read each machine's object too.
-  if (scene_ == nullptr) scene_ = &scene();
-  return *scene_;
-}
 
 void StateMachine::on_frame() {
   Scene::DeferFrees keep(own_scene());

@@ -165,6 +165,7 @@ class StateMachine final : public Component {
 
  private:
   friend class State;
+  friend class StateAction;
   enum class Pass { Enter, Frame, LateFrame, FixedStep };
   bool refuse_edit(std::string_view what);
   void clear_definition();
@@ -174,7 +175,12 @@ class StateMachine final : public Component {
   // The pass's call on each action of `s` that has not finished; false once the machine is gone.
   template <void (StateAction::*Call)()>
   bool run_actions(State& s);
-  Scene& own_scene();
+  // The component's scene, read through its object only once: a pass over a thousand machines
+  // (and every action asking for the frame's time) would otherwise read each machine's object.
+  Scene& own_scene() {
+    if (scene_ == nullptr) scene_ = &scene();
+    return *scene_;
+  }
   void take_transitions();
   State* transition_for(const State& from, std::string_view event) const;
   // The states of the loop that the transitions of this frame went round, in the machine's order.

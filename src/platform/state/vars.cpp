@@ -7,12 +7,19 @@
 
 namespace p2d {
 
+const std::shared_ptr<const FieldType>& VarBase::shared_type(FieldKind kind) {
+  static const std::shared_ptr<const FieldType> kNone = std::make_shared<const FieldType>();
+  static const std::shared_ptr<const FieldType> kObject =
+      std::make_shared<const FieldType>(FieldKind::ObjectRef);
+  return kind == FieldKind::ObjectRef ? kObject : kNone;
+}
+
 void VarBase::set_none() {
   mode_ = Mode::None;
   name_.clear();
   literal_ = Value();
   slot_ = nullptr;
-  if (any_kind_) type_ = FieldType{};
+  if (any_kind_) type_ = shared_type(FieldKind::None);
 }
 
 void VarBase::use_variable(std::string name) {
@@ -26,8 +33,8 @@ bool VarBase::bind(Variable* v) {
   slot_ = nullptr;
   if (mode_ != Mode::Variable || v == nullptr) return false;
   if (any_kind_) {
-    type_ = v->type;
-  } else if (!same_variable_type(type_, v->type)) {
+    set_type(v->type);
+  } else if (!same_variable_type(*type_, v->type)) {
     return false;
   }
   slot_ = v;
@@ -59,7 +66,7 @@ bool VarBase::write(const Value& v) {
   }
   switch (mode_) {
     case Mode::Literal:
-      if (!holds_type(v, type_)) return false;
+      if (!holds_type(v, *type_)) return false;
       literal_ = v;
       return true;
     case Mode::Variable:
@@ -99,7 +106,7 @@ SceneObject* TargetRef::resolve(SceneObject& owner) const {
 }
 
 void AnyVar::set_literal(AnyValue v) {
-  type_ = v.type;
+  set_type(v.type);
   if (v.type.kind == FieldKind::None) {
     set_none();
     return;
@@ -117,7 +124,7 @@ FieldValue var_ref_to_field(const VarBase& v) {
   auto data = std::make_shared<VarRefData>();
   data->mode = v.mode_;
   data->variable = v.name_;
-  data->type = v.type_;
+  data->type = *v.type_;
   if (v.mode_ == VarBase::Mode::Literal) data->literal = to_field_value(v.literal_);
   return FieldValue(std::shared_ptr<const StructuredValue>(std::move(data)));
 }
@@ -141,13 +148,13 @@ bool var_ref_from_field(const FieldValue& f, VarBase& out) {
       return true;
     case VarBase::Mode::Variable:
       out.use_variable(data->variable);
-      if (out.any_kind_) out.type_ = data->type;
+      if (out.any_kind_) out.set_type(data->type);
       return true;
     case VarBase::Mode::Literal: {
       Value v = to_value(data->literal);
-      const FieldType& type = out.any_kind_ ? data->type : out.type_;
+      const FieldType& type = out.any_kind_ ? data->type : *out.type_;
       if (!holds_type(v, type)) return false;
-      if (out.any_kind_) out.type_ = data->type;
+      if (out.any_kind_) out.set_type(data->type);
       out.set_literal_value(std::move(v));
       return true;
     }

@@ -9,6 +9,7 @@
 #include "platform/scene/registry.h"
 #include "platform/state/value.h"
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -44,7 +45,7 @@ class VarBase {
   bool uses_variable() const { return mode_ == Mode::Variable; }
   const std::string& variable_name() const { return name_; }
   // The kind of value the input holds (AnyVar: its literal's or its variable's).
-  const FieldType& type() const { return type_; }
+  const FieldType& type() const { return *type_; }
   // Whether the kind is chosen in the file (AnyVar).
   bool any_kind() const { return any_kind_; }
 
@@ -66,14 +67,21 @@ class VarBase {
   bool write(const Value& v);
   void set_literal_value(Value v);
 
-  // What a read needs first (the mode and the bound variable) together, before the rest.
+  // Sets the kind (AnyVar's, chosen in the file).
+  void set_type(const FieldType& t) { type_ = std::make_shared<const FieldType>(t); }
+  // One shared description of each fixed kind: a FieldType is some hundred bytes, and a Var
+  // that held its own would spread the few bytes a read needs over lines of it.
+  static const std::shared_ptr<const FieldType>& shared_type(FieldKind kind);
+
+  // What a read needs first (the mode, the bound variable and the literal) together, before the
+  // rest.
   Mode mode_ = Mode::None;
   bool any_kind_ = false;
   bool takes_owner_ = false;  // TargetRef
   Variable* slot_ = nullptr;
   Value literal_;
+  std::shared_ptr<const FieldType> type_ = shared_type(FieldKind::None);
   std::string name_;
-  FieldType type_;
 
   friend FieldValue var_ref_to_field(const VarBase& v);
   friend bool var_ref_from_field(const FieldValue& f, VarBase& out);
@@ -84,7 +92,11 @@ class VarBase {
 template <class T>
 class Var : public VarBase {
  public:
-  Var() { type_ = FieldCodec<T>::type(); }
+  Var() {
+    static const std::shared_ptr<const FieldType> kType =
+        std::make_shared<const FieldType>(FieldCodec<T>::type());
+    type_ = kType;
+  }
   Var(T literal) : Var() { set_literal(std::move(literal)); }
   Var& operator=(T literal) {
     set_literal(std::move(literal));
@@ -96,7 +108,7 @@ class Var : public VarBase {
   // Inline, and straight from the literal or the bound variable: actions read their inputs
   // every frame.
   const T& get() const {
-    const Value* v = mode_ == Mode::Literal                      ? &literal_
+    const Value* v = mode_ == Mode::Literal                        ? &literal_
                      : mode_ == Mode::Variable && slot_ != nullptr ? &slot_->value
                                                                    : nullptr;
     if (v != nullptr) {
@@ -115,7 +127,7 @@ class Var : public VarBase {
         return;
       }
     }
-    Value* to = mode_ == Mode::Literal                      ? &literal_
+    Value* to = mode_ == Mode::Literal                        ? &literal_
                 : mode_ == Mode::Variable && slot_ != nullptr ? &slot_->value
                                                               : nullptr;
     if (to != nullptr) {
@@ -144,7 +156,7 @@ using TextureVar = Var<std::shared_ptr<const Texture>>;
 // A scene object input; a destroyed object reads as none.
 class SceneObjectVar : public VarBase {
  public:
-  SceneObjectVar() { type_ = FieldType{FieldKind::ObjectRef}; }
+  SceneObjectVar() { type_ = shared_type(FieldKind::ObjectRef); }
   void set_literal(SceneObject* o);
   SceneObject* get() const;
   void set(SceneObject* o);
@@ -156,7 +168,7 @@ class SceneObjectVar : public VarBase {
 class TargetRef : public VarBase {
  public:
   TargetRef() {
-    type_ = FieldType{FieldKind::ObjectRef};
+    type_ = shared_type(FieldKind::ObjectRef);
     takes_owner_ = true;
   }
   void set_owner();
@@ -178,10 +190,10 @@ class AnyVar : public VarBase {
   void set_literal(AnyValue v);
   // The kind of the current value: the literal's or the variable's; None for none and for a
   // variable that is not bound (it reads as none).
-  FieldKind kind() const { return reads_none() ? FieldKind::None : type_.kind; }
+  FieldKind kind() const { return reads_none() ? FieldKind::None : type_->kind; }
   // The current value, as an untyped value; none reads as an empty value.
   const Value& value() const;
-  AnyValue get() const { return {reads_none() ? FieldType{} : type_, value()}; }
+  AnyValue get() const { return {reads_none() ? FieldType{} : *type_, value()}; }
   // Stores a value of the input's kind; false (and nothing stored) for another kind or none.
   bool set(const Value& v) { return write(v); }
 
