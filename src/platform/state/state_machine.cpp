@@ -16,6 +16,16 @@ bool all_finished(const State& s) {
                      [](const auto& a) { return a->finished(); });
 }
 
+// Event names are short ("go", "FINISHED"), and compared at every event: a loop here costs less
+// than a call of the library's memcmp for a few bytes.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 template <class T>
 const T* structured_as(const FieldValue& v) {
   const auto* p = v.get_if<std::shared_ptr<const StructuredValue>>();
@@ -31,6 +41,7 @@ bool State::add_transition(std::string event, std::string target) {
     if (t.event == event) return false;
   }
   transitions_.push_back({std::move(event), std::move(target)});
+  ++machine_->definition_version_;
   return true;
 }
 
@@ -88,6 +99,7 @@ State* StateMachine::add_state(std::string name) {
   s->machine_ = this;
   s->name_ = std::move(name);
   states_.push_back(std::move(s));
+  ++definition_version_;
   return states_.back().get();
 }
 
@@ -104,6 +116,7 @@ bool StateMachine::add_global_transition(std::string event, std::string target) 
     if (t.event == event) return false;
   }
   global_transitions_.push_back({std::move(event), std::move(target)});
+  ++definition_version_;
   return true;
 }
 
@@ -136,6 +149,7 @@ StateAction* StateMachine::add_action(State& state, std::unique_ptr<StateAction>
 void StateMachine::clear_definition() {
   states_.clear();
   global_transitions_.clear();
+  ++definition_version_;
   current_ = nullptr;
   pending_ = nullptr;
   pending_event_.clear();
@@ -218,6 +232,7 @@ bool StateMachine::set_states_value(const FieldValue& v) {
     }
     states_.push_back(std::move(s));
   }
+  ++definition_version_;
   return true;
 }
 
@@ -231,6 +246,7 @@ bool StateMachine::set_global_transitions_value(const FieldValue& v) {
   const auto* data = structured_as<TransitionsData>(v);
   if (data == nullptr || refuse_edit("change the transitions")) return false;
   global_transitions_ = data->transitions;
+  ++definition_version_;
   return true;
 }
 
@@ -329,22 +345,40 @@ std::vector<const State*> StateMachine::loop_states() const {
   return loop;
 }
 
+const std::vector<State*>& StateMachine::targets(const std::vector<Transition>& list,
+                                                 std::vector<State*>& cache,
+                                                 unsigned long& version) const {
+  if (version != definition_version_) {
+    cache.clear();
+    for (const Transition& t : list) cache.push_back(find_state(t.target));
+    version = definition_version_;
+  }
+  return cache;
+}
+
 State* StateMachine::transition_for(const State& from, std::string_view event) const {
-  const auto find = [&](const std::vector<Transition>& list) -> const Transition* {
-    for (const Transition& t : list) {
-      if (t.event == event) return &t;
+  const auto find = [&](const std::vector<Transition>& list) -> std::size_t {
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (same_name(list[k].event, event)) return k;
     }
-    return nullptr;
+    return list.size();
   };
-  const Transition* t = find(from.transitions_);
-  if (t == nullptr) t = find(global_transitions_);
-  if (t == nullptr) return nullptr;
-  State* to = find_state(t->target);
+  const std::vector<Transition>* list = &from.transitions_;
+  std::size_t k = find(*list);
+  State* to = nullptr;
+  if (k < list->size()) {
+    to = targets(*list, from.targets_, from.targets_version_)[k];
+  } else {
+    list = &global_transitions_;
+    k = find(*list);
+    if (k == list->size()) return nullptr;
+    to = targets(*list, global_targets_, global_targets_version_)[k];
+  }
   if (to == nullptr) {
     // Only a machine made in code gets here: scene files are checked when they load.
     scene().log().once(LogLevel::Error, this,
                        display_name() + ": the transition on " + in_quotes(event) +
-                           " names the state " + in_quotes(t->target) +
+                           " names the state " + in_quotes((*list)[k].target) +
                            ", which the machine does not have");
   }
   return to;

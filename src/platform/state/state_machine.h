@@ -90,6 +90,10 @@ class State {
   std::vector<std::unique_ptr<StateAction>> actions_;
   std::vector<Transition> transitions_;
   bool finished_sent_ = false;
+  // The state each transition goes to, found by name once for each version of the machine's
+  // definition (StateMachine::targets) rather than at every transition.
+  mutable std::vector<State*> targets_;
+  mutable unsigned long targets_version_ = 0;
 };
 
 class StateMachine final : public Component {
@@ -183,6 +187,10 @@ class StateMachine final : public Component {
   }
   void take_transitions();
   State* transition_for(const State& from, std::string_view event) const;
+  // The states that the transitions of `list` go to (nullptr for a name the machine does not
+  // have), kept in `cache` while the states and transitions stay as they were.
+  const std::vector<State*>& targets(const std::vector<Transition>& list,
+                                     std::vector<State*>& cache, unsigned long& version) const;
   // The states of the loop that the transitions of this frame went round, in the machine's order.
   std::vector<const State*> loop_states() const;
   std::string source_or_name(const StateAction& a) const;
@@ -193,6 +201,10 @@ class StateMachine final : public Component {
   std::vector<std::unique_ptr<State>> states_;
   std::vector<Transition> global_transitions_;
   std::string start_;
+  // Counts the changes of the states and of the transitions, for the targets kept.
+  unsigned long definition_version_ = 1;
+  mutable std::vector<State*> global_targets_;
+  mutable unsigned long global_targets_version_ = 0;
 
   Scene* scene_ = nullptr;  // own_scene()
   State* current_ = nullptr;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -281,6 +282,52 @@ TEST(StateMachine, EventsMidPassGlobalTransitionsAndHooks) {
     EXPECT_EQ(probe_calls(), c.calls);
     if (c.then) c.then(*scene);
   }
+}
+
+// Transitions go to the state their target names as the machine stands at the event: a state,
+// a transition or a global transition added in code after earlier events counts from the next.
+TEST(StateMachine, TransitionsFollowStatesAndTransitionsAddedInCode) {
+  auto scene = load_text(scene_text(
+      R"({"name": "level", "components": [{"type": "StateMachine", "start": "a", "states": [
+        {"name": "a", "transitions": {"go": "b"}}, {"name": "b"}]}]})"));
+  ASSERT_TRUE(scene);
+  scene->frame(kFrame);
+  StateMachine* m = scene->find("level")->get_component<StateMachine>();
+  m->send_event("go");
+  EXPECT_EQ(m->current_state_name(), "b");
+  // A target the machine does not have yet: the event is not taken, with one error.
+  State* b = m->find_state("b");
+  ASSERT_TRUE(b->add_transition("next", "c"));
+  m->send_event("next");
+  EXPECT_EQ(m->current_state_name(), "b");
+  const auto errors = [&] {
+    return std::count_if(scene->log().entries().begin(), scene->log().entries().end(),
+                         [](const LogEntry& e) {
+                           return e.text.find(
+                                      "names the state 'c', which the machine does not "
+                                      "have") != std::string::npos;
+                         });
+  };
+  EXPECT_EQ(errors(), 1);
+  ASSERT_NE(m->add_state("c"), nullptr);
+  m->send_event("next");
+  EXPECT_EQ(m->current_state_name(), "c");
+  // A global transition added now, and one whose target is added after it.
+  ASSERT_TRUE(m->add_global_transition("home", "a"));
+  ASSERT_TRUE(m->add_global_transition("away", "d"));
+  m->send_event("home");
+  EXPECT_EQ(m->current_state_name(), "a");
+  m->send_event("away");
+  EXPECT_EQ(m->current_state_name(), "a");
+  ASSERT_NE(m->add_state("d"), nullptr);
+  m->send_event("away");
+  EXPECT_EQ(m->current_state_name(), "d");
+  // The state's own transition still wins over a global one of the same event.
+  ASSERT_TRUE(m->find_state("d")->add_transition("home", "b"));
+  m->send_event("home");
+  EXPECT_EQ(m->current_state_name(), "b");
+  EXPECT_EQ(errors(), 1);
+  EXPECT_EQ(m->transition_count(), 5);
 }
 
 // A frame holds at most kMaxTransitionsPerFrame entries of one machine (the start's included);
