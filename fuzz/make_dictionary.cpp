@@ -8,6 +8,8 @@
 #include "app/registry.h"
 #include "platform/io/scene_file.h"
 #include "platform/io/scene_keys.h"
+#include "platform/state/action_type.h"
+#include "platform/state/value.h"
 
 #include <iostream>
 #include <set>
@@ -38,12 +40,23 @@ int main() {
     }
     for (const p2d::OperationInfo& op : type->operations) values.insert(op.name);
   }
+  // State actions: their names and inputs, and the kinds of variables.
+  for (const auto& action : registry.action_types()) {
+    values.insert(action->name);
+    for (const auto& input : action->inputs) {
+      keys.insert(input.name);
+      for (const std::string& e : input.type.enum_names) values.insert(e);
+    }
+  }
+  for (const auto& k : p2d::variable_kinds()) values.insert(k.name);
   for (const auto& f : p2d::settings_fields().fields()) keys.insert(f.name);
   for (const auto& f : p2d::material_fields().fields()) keys.insert(f.name);
   for (const auto& f : p2d::object_fields().fields()) keys.insert(f.name);
   for (const char* k :
        {"format", "version", "settings", "materials", "objects", "components", "children", "type",
-        "enabled", "object", "component", "operation", "argument"}) {
+        "enabled", "object", "component", "operation", "argument", "template", "outside",
+        "transient", "var", "kind", "value", "of", "names", "start", "states", "actions",
+        "transitions", "variables", "global_transitions"}) {
     keys.insert(k);
   }
   for (const std::string& w : p2d::input_script_words()) values.insert(w);
@@ -53,6 +66,12 @@ int main() {
     values.insert(v);
   }
   for (const std::string& v : values) std::cout << entry("\"" + v + "\"") << "\n";
+  // The line that starts another file of a multi-file input (fuzz_scene.cpp), and the names
+  // of the template files such inputs hold.
+  for (const char* raw : {"\n---- ", "\n---- t.json\n", "\n---- sub/u.json\n", "\"t.json\"",
+                          "\"sub/u.json\"", "\"../t.json\""}) {
+    std::cout << entry(raw) << "\n";
+  }
   for (const std::string& k : keys) std::cout << entry("\"" + k + "\":") << "\n";
   // Numbers at the edges of what a value holds, and the JSON that every file is made of.
   for (const char* raw : {"1e38",

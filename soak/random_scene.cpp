@@ -47,11 +47,13 @@ class Generator {
  public:
   Generator(const Registry& registry, std::uint64_t seed) : reg_(registry), rng_(seed) {}
 
-  std::string scene() {
+  std::string scene(std::map<std::string, std::string>* templates) {
     build_structure();
     for (Obj& o : objs_) {
       for (Comp& c : o.comps) fill(c);
     }
+    ojson copies = ojson::array();
+    if (templates != nullptr) copies = make_template(*templates);
     ojson root = {{"format", "puzzle2d-scene"}, {"version", 1}};
     root["settings"] = settings();
     root["materials"] = {{"rubber", {{"friction", 0.8}, {"bounciness", 0.6}}},
@@ -60,11 +62,47 @@ class Generator {
     for (std::size_t i = 0; i < objs_.size(); ++i) {
       if (objs_[i].root) list.push_back(object_json(i));
     }
+    for (auto& c : copies) list.push_back(std::move(c));
     root["objects"] = std::move(list);
     return root.dump(1);
   }
 
  private:
+  // [SECTION] Templates
+  // One of the extra objects, as it is, becomes a template of the same root name (its paths
+  // to itself then name each copy, its other paths the scene's objects); a few copies are placed
+  // with random keys and a random field of one of its components, or a component added.
+  ojson make_template(std::map<std::string, std::string>& templates) {
+    ojson copies = ojson::array();
+    std::vector<std::size_t> candidates;
+    for (std::size_t i = 0; i < objs_.size(); ++i) {
+      if (objs_[i].root && objs_[i].name[0] == 'x') candidates.push_back(i);
+    }
+    if (candidates.empty() || !rng_.chance(0.6f)) return copies;
+    const std::size_t t = candidates[rng_.below(candidates.size())];
+    ojson doc = {{"format", "puzzle2d-scene"}, {"version", 1}};
+    doc["objects"] = ojson::array({object_json(t)});
+    const std::string file = rng_.chance(0.5f) ? "soak_template.json" : "templates/soak.json";
+    templates[file] = doc.dump(1);
+    const std::size_t n = 1 + rng_.below(4);
+    for (std::size_t k = 0; k < n; ++k) {
+      ojson c = {{"name", objs_[t].name + " copy " + std::to_string(k)}, {"template", file}};
+      c["position"] = {rng_.uniform(-8, 8), rng_.uniform(-4, 5)};
+      if (rng_.chance(0.3f)) c["rotation"] = rng_.uniform(-180, 180);
+      if (rng_.chance(0.2f)) c["active"] = rng_.chance(0.5f);
+      const Obj& o = objs_[t];
+      if (!o.comps.empty() && rng_.chance(0.6f)) {
+        Comp over{o.comps[rng_.below(o.comps.size())].type, ojson::object(), true};
+        fill(over);
+        ojson cj = {{"type", over.type}};
+        for (const auto& [key, v] : over.fields.items()) cj[key] = v;
+        c["components"] = ojson::array({cj});
+      }
+      copies.push_back(std::move(c));
+    }
+    return copies;
+  }
+
   // [SECTION] Structure
 
   std::size_t add(const std::string& name, std::size_t parent = static_cast<std::size_t>(-1)) {
@@ -457,8 +495,9 @@ class Generator {
 
 }  // namespace
 
-std::string random_scene(const Registry& registry, std::uint64_t seed) {
-  return Generator(registry, seed).scene();
+std::string random_scene(const Registry& registry, std::uint64_t seed,
+                         std::map<std::string, std::string>* templates) {
+  return Generator(registry, seed).scene(templates);
 }
 
 }  // namespace p2d::soak

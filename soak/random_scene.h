@@ -10,6 +10,7 @@
 #include "platform/scene/registry.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace p2d::soak {
@@ -29,7 +30,10 @@ class Rng {
   std::uint64_t state_;
 };
 
-// The text of a random scene of `registry`'s types, from `seed`.
-std::string random_scene(const Registry& registry, std::uint64_t seed);
+// The text of a random scene of `registry`'s types, from `seed`. With `templates`, one of its
+// objects may also become a template (its text stored there by its path) placed a few times as
+// copies with random overrides.
+std::string random_scene(const Registry& registry, std::uint64_t seed,
+                         std::map<std::string, std::string>* templates = nullptr);
 
 }  // namespace p2d::soak

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,8 +87,9 @@ bool only_not_a_number(const std::vector<SceneFileError>& errors) {
 // first is left in `saved`.
 std::string check_round_trip(const Scene& scene, const std::string& folder, std::string& saved) {
   saved = save_scene(scene);
-  SceneLoad again =
-      load_scene_text(saved, "saved.json", folder, app::player_registry(), SceneLoadOptions{false});
+  SceneLoadOptions edit{false};
+  edit.template_texts = &scene.template_texts();
+  SceneLoad again = load_scene_text(saved, "saved.json", folder, app::player_registry(), edit);
   if (!again) {
     if (only_not_a_number(again.errors)) return {};
     return "the saved scene does not load: " + again.errors.front().to_string();
@@ -137,16 +139,26 @@ void run_scene(std::uint64_t seed, long index, long frames, long paint_every,
                const std::string& assets, const std::string& keep, Totals& totals, bool verbose) {
   const std::uint64_t scene_seed = seed * 1000003ull + static_cast<std::uint64_t>(index);
   const std::string name = "soak_" + std::to_string(seed) + "_" + std::to_string(index) + ".json";
-  const std::string text = soak::random_scene(app::player_registry(), scene_seed);
+  std::map<std::string, std::string> templates;
+  const std::string text = soak::random_scene(app::player_registry(), scene_seed, &templates);
+  SceneLoadOptions play;
+  play.template_texts = &templates;
+  SceneLoadOptions edit = play;
+  edit.playing = false;
   if (verbose)
     std::fprintf(stderr, "soak: scene %ld of seed %llu\n", index,
                  static_cast<unsigned long long>(seed));
   ++totals.scenes;
   auto finding = [&](long frame, const std::string& what) {
     totals.findings.push_back(name + ": frame " + std::to_string(frame) + ": " + what);
-    if (!keep.empty()) std::ofstream(std::filesystem::path(keep) / name) << text;
+    if (keep.empty()) return;
+    std::ofstream(std::filesystem::path(keep) / name) << text;
+    for (const auto& [file, t] : templates) {
+      std::filesystem::create_directories((std::filesystem::path(keep) / file).parent_path());
+      std::ofstream(std::filesystem::path(keep) / file) << t;
+    }
   };
-  SceneLoad loaded = load_scene_text(text, name, assets, app::player_registry());
+  SceneLoad loaded = load_scene_text(text, name, assets, app::player_registry(), play);
   if (!loaded) {
     if (loaded.errors.empty()) finding(0, "no scene and no error");
     if (verbose && !loaded.errors.empty()) {
@@ -187,7 +199,7 @@ void run_scene(std::uint64_t seed, long index, long frames, long paint_every,
     }
     // A reload, asked for by the scene (a restart button) or now and then by the soak.
     if (scene->reload_requested() || rng.chance(0.003f)) {
-      SceneLoad again = load_scene_text(text, name, assets, app::player_registry());
+      SceneLoad again = load_scene_text(text, name, assets, app::player_registry(), play);
       if (!again) {
         finding(f, "the scene does not load a second time");
         return;
@@ -202,8 +214,7 @@ void run_scene(std::uint64_t seed, long index, long frames, long paint_every,
   for (RigidBody2D* b : scene->find_components<RigidBody2D>()) totals.taken_out += b->taken_out();
   count_log(*scene, totals);
   // The editor's view of the same file, its checks and its round trip.
-  SceneLoad edited =
-      load_scene_text(text, name, assets, app::player_registry(), SceneLoadOptions{false});
+  SceneLoad edited = load_scene_text(text, name, assets, app::player_registry(), edit);
   if (!edited) {
     finding(frames, "loads to play but not to edit");
     return;

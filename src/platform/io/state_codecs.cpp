@@ -530,7 +530,7 @@ ojson write_target(const FieldValue& v, const FieldType&, const WriteContext& cx
     case VarBase::Mode::Literal: {
       const auto* o = data->literal.get_if<SceneObject*>();
       if (o == nullptr || *o == nullptr || !path_names_alone(**o, cx)) return nullptr;
-      const std::string p = (*o)->path();
+      const std::string p = written_path(**o, cx);
       if (p == "owner") return {{"object", p}};
       return p;
     }

@@ -52,6 +52,10 @@ class Component : public Object {
   void set_transient(bool transient) { transient_ = transient; }
   // Whether save_scene writes this component: neither it nor its object is transient.
   bool saved() const;
+  // Its place among its object's components when a template made it; -1 otherwise (see
+  // SceneObject::template_index).
+  int template_slot() const { return template_slot_; }
+  void set_template_slot(int slot) { template_slot_ = slot; }
 
   // Call points. Public so that tools can drive them, but game code never calls them directly.
   virtual void on_create() {}
@@ -83,6 +87,7 @@ class Component : public Object {
   bool created_ = false;
   bool started_ = false;
   bool transient_ = false;
+  int template_slot_ = -1;
   bool live_enabled_ = false;  // on_enable ran and on_disable has not
 };
 
