@@ -17,11 +17,23 @@ bool ListProxy::item(int index, AnyValue& out, std::string& error) const {
   return true;
 }
 
+void ListProxy::add(AnyValue value) {
+  items_.push_back(std::move(value));
+  on_added_.invoke();
+}
+
 bool ListProxy::remove_at(int index, std::string& error) {
   AnyValue unused;
   if (!item(index, unused, error)) return false;
   items_.erase(items_.begin() + index);
+  on_removed_.invoke();
   return true;
+}
+
+void ListProxy::clear() {
+  if (items_.empty()) return;
+  items_.clear();
+  on_cleared_.invoke();
 }
 
 ListProxy* find_list_proxy(SceneObject* target, std::string_view reference, std::string& error) {

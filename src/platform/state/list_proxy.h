@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/scene/component.h"
+#include "platform/scene/event_hook.h"
 #include "platform/state/state_action.h"
 #include "platform/state/vars.h"
 
@@ -32,14 +33,28 @@ class ListProxy final : public Component {
   int count() const { return static_cast<int>(items_.size()); }
   // Item `index`; false, with `error` saying why, when there is none.
   bool item(int index, AnyValue& out, std::string& error) const;
-  void add(AnyValue value) { items_.push_back(std::move(value)); }
-  // Removes item `index`; false, with `error`, when there is none.
+  // Adds at the end and raises on_added.
+  void add(AnyValue value);
+  // Removes item `index` and raises on_removed; false, with `error`, when there is none.
   bool remove_at(int index, std::string& error);
-  void clear() { items_.clear(); }
+  // Removes every item and raises on_cleared, when there was one (clearing an empty list
+  // changes nothing and raises nothing).
+  void clear();
+
+  // Raised after each change, once the list holds it: a state machine takes an event through
+  // its SendEvent operation, so that counting waits for a change instead of polling. Setting the
+  // items anew (a file, code) raises none.
+  EventHook<>& on_added() { return on_added_; }
+  EventHook<>& on_removed() { return on_removed_; }
+  EventHook<>& on_cleared() { return on_cleared_; }
 
  private:
+  friend void register_state_types(class Registry&);
   std::string reference_;
   std::vector<AnyValue> items_;
+  EventHook<> on_added_;
+  EventHook<> on_removed_;
+  EventHook<> on_cleared_;
 };
 
 // The proxy on `target` under `reference` (the rules above); nullptr, with `error` set (empty for

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/render/animation.h"
 #include "platform/state/list_proxy.h"
 #include "platform/state/state_action.h"
 #include "platform/state/vars.h"
@@ -65,7 +66,9 @@ using SetIntAction = SetValueAction<int>;
 using SetBoolAction = SetValueAction<bool>;
 
 // "CompareFloat": sends `equal` when the two differ by `tolerance` or less, else `lessThan` or
-// `greaterThan`; nothing when either is NaN.
+// `greaterThan`; nothing when either is NaN. One event is sent: that of the comparison when it
+// is set, else `atLeast` (float1 greater, or equal) or `atMost` (smaller, or equal), the first of
+// them that holds and is set.
 class CompareFloatAction final : public StateAction {
  public:
   FloatVar float1;
@@ -74,6 +77,8 @@ class CompareFloatAction final : public StateAction {
   StateEvent equal;
   StateEvent lessThan;
   StateEvent greaterThan;
+  StateEvent atLeast;
+  StateEvent atMost;
   bool everyFrame = false;
   void on_enter() override;
   void on_frame() override { compare(); }
@@ -82,7 +87,8 @@ class CompareFloatAction final : public StateAction {
   void compare();
 };
 
-// "CompareInt": sends `equal`, `lessThan` or `greaterThan`.
+// "CompareInt": sends `equal`, `lessThan` or `greaterThan`, else `atLeast` or `atMost`, as
+// CompareFloat does.
 class CompareIntAction final : public StateAction {
  public:
   IntVar integer1;
@@ -90,6 +96,8 @@ class CompareIntAction final : public StateAction {
   StateEvent equal;
   StateEvent lessThan;
   StateEvent greaterThan;
+  StateEvent atLeast;
+  StateEvent atMost;
   bool everyFrame = false;
   void on_enter() override;
   void on_frame() override { compare(); }
@@ -142,14 +150,25 @@ class ActivateObjectAction final : public StateAction {
   std::string error_check() const override;
 };
 
-// "PlayAnimation": plays the clip named `clip` on the Animation of `gameObject`; finishes.
+// "PlayAnimation": plays the clip named `clip` on the Animation of `gameObject`; finishes at
+// once, or with `waitForEnd` once the clip has ended (its last key shown, or the clip stopped or
+// replaced by another), then sends `finishEvent`. A looping clip never ends: the action waits
+// until the state is left.
 class PlayAnimationAction final : public StateAction {
  public:
   TargetRef gameObject;
   StringVar clip;
+  BoolVar waitForEnd = false;
+  StateEvent finishEvent;
   PlayAnimationAction() { gameObject.set_owner(); }
   void on_enter() override;
+  void on_frame() override;
   std::string error_check() const override;
+
+ private:
+  void done();
+  Ref<Animation> playing_;  // the Animation that plays the clip while the action waits
+  std::size_t plays_ = 0;   // its count of plays once the clip began
 };
 
 // "SetText": sets the text of the TextLabel on `gameObject`, on entry and with `everyFrame` in
@@ -184,12 +203,18 @@ class FormatTextAction final : public StateAction {
   StringVar format;
   std::vector<AnyVar> values;
   StringVar storeResult;
+  // The object whose TextLabel shows the text as well (not set: none).
+  TargetRef label;
   bool everyFrame = false;
   void on_enter() override;
-  void on_frame() override { storeResult.set(text()); }
+  void on_frame() override { apply(); }
   std::string error_check() const override;
   // The formatted text.
   std::string text() const;
+
+ private:
+  void apply();
+  bool warned_ = false;  // a missing label is logged once per entry
 };
 
 // The text of a value for people: numbers as they read back (2, 0.5), true or false, a text as it
@@ -243,6 +268,23 @@ class ListClearAction final : public ListAction {
   StringVar reference;
   ListClearAction() { gameObject.set_owner(); }
   void on_enter() override;
+};
+
+// "ListCount": stores the number of items of the list into `count`, on entry and with
+// `everyFrame` in every frame; 0 when no list is found.
+class ListCountAction final : public ListAction {
+ public:
+  TargetRef gameObject;
+  StringVar reference;
+  IntVar count;
+  bool everyFrame = false;
+  ListCountAction() { gameObject.set_owner(); }
+  void on_enter() override;
+  void on_frame() override { apply(); }
+  std::string error_check() const override;
+
+ private:
+  void apply();
 };
 
 // Registers the standard actions above.

@@ -15,6 +15,7 @@
 //                 action of that state, finished or not, before the next state is entered;
 //                 events sent from it are dropped
 //   error_check   the editor's check (puzzle2d validate): a non-empty text is the action's error
+//   load_problems the loader's check of inputs that depend on one another (field actions)
 // An action finishes itself; a finished action gets no pass until its state is entered again.
 // When every action of a state has finished, the machine sends the state FINISHED.
 #pragma once
@@ -23,6 +24,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace p2d {
 
@@ -32,6 +34,12 @@ class Scene;
 class SceneObject;
 class State;
 class StateMachine;
+
+// A problem of an action's inputs that loading finds: the input's name and what is wrong.
+struct InputProblem {
+  std::string input;
+  std::string message;
+};
 
 class StateAction {
  public:
@@ -49,6 +57,9 @@ class StateAction {
   virtual void on_fixed_step() {}
   virtual void on_exit() {}
   virtual std::string error_check() const { return {}; }
+  // The load's check of inputs that depend on one another or on the registry (a field named by
+  // its component type): each problem is an error at its input, and the file does not load.
+  virtual void load_problems(const Registry&, std::vector<InputProblem>&) const {}
 
   // [SECTION] What an action works with. machine(), state() and owner() are valid once the
   // action belongs to a machine (every pass but the reset).

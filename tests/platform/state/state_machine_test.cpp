@@ -526,7 +526,8 @@ TEST(StateMachine, EditorChecksAreReportedAtTheirActions) {
         {LogLevel::Error,
          place_of(text, R"({"type": "FormatText")") +
              ": /objects/1/components/0/states/0/actions/0",
-         "FormatText in state 'only': storeResult is not set: the text would go nowhere"}}},
+         "FormatText in state 'only': neither storeResult nor label is set: the text would go "
+         "nowhere"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
