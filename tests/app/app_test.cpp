@@ -89,6 +89,61 @@ TEST(Cli, ExitCodesAndMessages) {
   fs::remove_all(out);
 }
 
+// The ways a level stalls without a message, one fixture each, warned about at their places; the
+// demo scenes give none.
+TEST(Cli, ValidateWarnsAboutWhatStallsAFlow) {
+  const std::string stalls = kFixtures + "stalls/";
+  const struct {
+    std::string fixture;
+    std::string says;  // "" for no warning
+  } cases[] = {
+      {"finish_event_dropped.json",
+       ":6:38: /objects/0/components/0/states/0/actions/0: warning: Wait in state 'intro': "
+       "finishEvent sends 'done', which no transition of 'intro' (nor a global one) takes"},
+      {"exit_on_finish.json",
+       ":8:10: /objects/1/components/0/states/0/actions/0: warning: GameObjectShake2D in state "
+       "'shake': exitOnFinish is on but exit is not set"},
+      {"never_sent.json",
+       ":6:8: /objects/0/components/0/states/0: warning: state 'wait': the transition on 'go' is "
+       "never taken: no action, hook or FINISHED sends 'go'"},
+      {"sent_by_a_hook.json", ""},
+      {"target_none.json",
+       ":5:47: /objects/0/components/0/states/0/actions/0: warning: SetCameraRect in state "
+       "'split': gameObject is none: the action has nothing to work on"},
+      {"target_lacks_component.json",
+       ":6:46: /objects/1/components/0/states/0/actions/0: warning: PlayAnimation in state "
+       "'open': gameObject 'door' has no Animation"},
+      {"unreachable.json",
+       ":8:8: /objects/0/components/0/states/2: warning: state 'bonus' is never entered: no "
+       "transition from the start state 'intro' leads to it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const CommandRun r = run_player("validate " + stalls + c.fixture);
+    EXPECT_EQ(r.status, c.says.empty() ? 0 : 1) << r.output;
+    if (!c.says.empty()) {
+      EXPECT_NE(r.output.find(stalls + c.fixture + c.says), std::string::npos) << r.output;
+      // One warning per fixture: each row shows one way to stall.
+      EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+  }
+  const CommandRun demo = run_player("validate " + std::string(P2D_SOURCE_DIR) + "/scenes");
+  EXPECT_EQ(demo.status, 0) << demo.output;
+  EXPECT_EQ(demo.output.find("warning"), std::string::npos) << demo.output;
+}
+
+// An action's error reaches standard error during a run, with the machine's own log off, once
+// however often the action repeats it; the run fails, as for any error in the scene's log.
+TEST(Cli, ActionErrorsReachStandardError) {
+  const CommandRun r = run_player("run " + kFixtures + "action_error.json --frames 30");
+  EXPECT_EQ(r.status, 1) << r.output;
+  const std::string line =
+      "action_error.json: frame 0: error: flow in state 'show': SetText: "
+      "'sign' has no TextLabel";
+  EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(line), r.output.rfind(line)) << r.output;
+}
+
 // No input ends the program with a signal: a folder, a missing file, a file it may not read and
 // a binary file, given to every command that reads a file, each get a message naming the file
 // and why, and exit status 2 (or 0 where a folder is what the command checks).

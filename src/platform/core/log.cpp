@@ -49,7 +49,9 @@ void Log::write(LogLevel level, std::string_view text, const Object* context,
 
 void Log::once(LogLevel level, const Object* context, std::string_view text) {
   std::string key = std::to_string(context ? context->id() : 0) + "|" + std::string(text);
-  if (!once_keys_.insert(std::move(key)).second) return;
+  // The keys are bounded as the entries are: past that many texts, each is written (and counted
+  // by the log's own limit) rather than remembered.
+  if (once_keys_.size() < kMaxEntries && !once_keys_.insert(std::move(key)).second) return;
   write(level, text, context);
 }
 

@@ -52,6 +52,9 @@ class GetFieldAction final : public StateAction, public FieldAccess {
   void on_frame() override { apply(); }
   std::string error_check() const override;
   void load_problems(const Registry& registry, std::vector<InputProblem>& out) const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", component});
+  }
 
  private:
   void apply();
@@ -70,6 +73,9 @@ class SetFieldAction final : public StateAction, public FieldAccess {
   void on_frame() override { apply(); }
   std::string error_check() const override;
   void load_problems(const Registry& registry, std::vector<InputProblem>& out) const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", component});
+  }
 
  private:
   void apply();

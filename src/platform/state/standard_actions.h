@@ -148,6 +148,9 @@ class ActivateObjectAction final : public StateAction {
   ActivateObjectAction() { gameObject.set_owner(); }
   void on_enter() override;
   std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", ""});
+  }
 };
 
 // "PlayAnimation": plays the clip named `clip` on the Animation of `gameObject`; finishes at
@@ -164,6 +167,9 @@ class PlayAnimationAction final : public StateAction {
   void on_enter() override;
   void on_frame() override;
   std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "Animation"});
+  }
 
  private:
   void done();
@@ -182,6 +188,9 @@ class SetTextAction final : public StateAction {
   void on_enter() override;
   void on_frame() override { apply(); }
   std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "TextLabel"});
+  }
 
  private:
   bool apply();
@@ -209,6 +218,9 @@ class FormatTextAction final : public StateAction {
   void on_enter() override;
   void on_frame() override { apply(); }
   std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    if (!label.is_none()) out.push_back({&label, "label", "TextLabel"});
+  }
   // The formatted text.
   std::string text() const;
 
@@ -234,6 +246,9 @@ class TouchingAction final : public StateAction {
   void on_enter() override;
   void on_fixed_step() override { check(); }
   std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "Collider2D"});
+  }
 
  private:
   void check();
@@ -248,6 +263,9 @@ class ListAddAction final : public ListAction {
   AnyVar value;
   ListAddAction() { gameObject.set_owner(); }
   void on_enter() override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "ListProxy"});
+  }
 };
 
 // "ListRemoveAt": removes item `index`; sends `failureEvent` when there is none; finishes.
@@ -259,6 +277,9 @@ class ListRemoveAtAction final : public ListAction {
   StateEvent failureEvent;
   ListRemoveAtAction() { gameObject.set_owner(); }
   void on_enter() override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "ListProxy"});
+  }
 };
 
 // "ListClear": removes every item; finishes.
@@ -268,6 +289,9 @@ class ListClearAction final : public ListAction {
   StringVar reference;
   ListClearAction() { gameObject.set_owner(); }
   void on_enter() override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "ListProxy"});
+  }
 };
 
 // "ListCount": stores the number of items of the list into `count`, on entry and with
@@ -282,6 +306,9 @@ class ListCountAction final : public ListAction {
   void on_enter() override;
   void on_frame() override { apply(); }
   std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "ListProxy"});
+  }
 
  private:
   void apply();
