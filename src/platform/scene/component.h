@@ -57,6 +57,11 @@ class Component : public Object {
   int template_slot() const { return template_slot_; }
   void set_template_slot(int slot) { template_slot_ = slot; }
 
+  // Whether it makes colliders while playing that act for its object's effectors (a box it fits
+  // on a child, a frame of edges), so that the editor's check of an effector, which runs before
+  // they exist, counts them.
+  virtual bool makes_effector_colliders() const { return false; }
+
   // Call points. Public so that tools can drive them, but game code never calls them directly.
   virtual void on_create() {}
   virtual void on_enable() {}
