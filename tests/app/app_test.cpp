@@ -7,7 +7,9 @@
 #include "app/demo.h"
 #include "app/registry.h"
 #include "app/run.h"
+#include "platform/io/scene_file.h"
 #include "platform/painter/painter.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -130,6 +132,45 @@ TEST(Cli, ValidateWarnsAboutWhatStallsAFlow) {
   const CommandRun demo = run_player("validate " + std::string(P2D_SOURCE_DIR) + "/scenes");
   EXPECT_EQ(demo.status, 0) << demo.output;
   EXPECT_EQ(demo.output.find("warning"), std::string::npos) << demo.output;
+}
+
+// --save-at writes the running scene after a frame: what moved where it is, what the game made
+// marked as such (and left out when the file loads), references to it as none; a frame past the
+// run is a bad argument.
+TEST(Cli, SaveAtWritesTheRunningSceneThatLoadsAgain) {
+  const fs::path dir = temp_dir("save_at");
+  const fs::path scene = dir / "falling.json";
+  std::ofstream(scene) << R"({"format": "puzzle2d-scene", "version": 1, "objects": [
+    {"name": "sign", "components": [{"type": "SpriteRenderer", "size": [2, 1]},
+                                    {"type": "_2D_Bound_Collider"}]},
+    {"name": "ball", "position": [5, 3],
+     "components": [{"type": "RigidBody2D"}, {"type": "CircleCollider2D", "radius": 0.5}]}]})";
+  RunOptions o;
+  o.scene = scene.string();
+  o.frames = 20;
+  o.save_at = 9;
+  o.save_file = (dir / "saved.json").string();
+  std::ostringstream err;
+  ASSERT_EQ(run_headless(o, player_registry(), err).status, 0) << err.str();
+  std::ifstream in(o.save_file);
+  const nlohmann::json saved = nlohmann::json::parse(in);
+  const nlohmann::json& sign = saved["objects"][0];
+  ASSERT_EQ(sign["children"].size(), 1u);
+  EXPECT_EQ(sign["children"][0]["name"], "bounds_collider_2D");
+  EXPECT_EQ(sign["children"][0]["transient"], true);
+  EXPECT_LT(saved["objects"][1]["position"][1].get<float>(), 3.0f);
+  // It loads, without the child the bound collider makes again when it starts.
+  SceneLoad again = load_scene(o.save_file, player_registry());
+  for (const auto& e : again.errors) ADD_FAILURE() << e.to_string();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again.scene->find("sign")->children().empty());
+
+  o.save_at = 20;
+  std::ostringstream late;
+  EXPECT_EQ(run_headless(o, player_registry(), late).status, 2);
+  EXPECT_NE(late.str().find("--save-at 20: the run has 20 frames (0 to 19)"), std::string::npos)
+      << late.str();
+  fs::remove_all(dir);
 }
 
 // An action's error reaches standard error during a run, with the machine's own log off, once

@@ -127,6 +127,13 @@ StateAction* StateMachine::add_action(State& state, std::unique_ptr<StateAction>
   return a;
 }
 
+std::vector<std::string> StateMachine::states_entered_in(long frame) const {
+  std::vector<std::string> out;
+  if (frame != count_frame_) return out;
+  for (const State* s : frame_states_) out.push_back(s->name());
+  return out;
+}
+
 void StateMachine::clear_definition() {
   states_.clear();
   global_transitions_.clear();
