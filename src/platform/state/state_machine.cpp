@@ -609,6 +609,8 @@ void StateMachine::on_validate() {
       for (const TargetNeed& n : needs) {
         if (n.target == nullptr || n.target->uses_variable()) continue;
         SceneObject* o = n.target->is_none() ? nullptr : a->resolve(*n.target);
+        // A template opened alone: the copying scene's object it stands for is not here.
+        if (o != nullptr && o->placeholder()) continue;
         std::string why;
         if (o == nullptr) {
           why = std::string(n.input) + " is none: the action has nothing to work on";

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 namespace p2d {
@@ -289,6 +290,38 @@ TEST(Templates, CopiesOfCopiesAreBounded) {
   ASSERT_FALSE(d);
   EXPECT_NE(d.errors.front().message.find("at most 16 levels deep"), std::string::npos)
       << d.errors.front().to_string();
+}
+
+// The level of twelve coins that docs/scene-format.md shows loads as it says: twelve copies,
+// the big coin's value and its label.
+TEST(Templates, TheTwelveCoinsOfTheDocsLoad) {
+  std::ifstream in(std::string(P2D_SOURCE_DIR) + "/docs/scene-format.md");
+  const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t at = doc.find("## Templates");
+  ASSERT_NE(at, std::string::npos);
+  std::vector<std::string> blocks;
+  for (int i = 0; i < 2; ++i) {
+    const std::size_t open = doc.find("```json\n", at);
+    const std::size_t close = doc.find("```", open + 8);
+    ASSERT_NE(close, std::string::npos);
+    blocks.push_back(doc.substr(open + 8, close - open - 8));
+    at = close + 3;
+  }
+  Files f;
+  f.texts["templates/coin.json"] = blocks[1];
+  SceneLoad r = f.load(blocks[0]);
+  for (const auto& e : r.errors) ADD_FAILURE() << e.to_string();
+  ASSERT_TRUE(r);
+  int coins = 0;
+  for (const SceneObject* o : r.scene->objects()) coins += o->tag() == "Coin";
+  EXPECT_EQ(coins, 12);
+  const StateMachine* big = r.scene->find("big coin")->get_component<StateMachine>();
+  EXPECT_EQ(*big->variable("value")->value.get_if<int>(), 5);
+  EXPECT_FALSE(r.scene->find("big coin/shine")->active_self());
+  EXPECT_NE(r.scene->find("big coin/label"), nullptr);
+  // Saved, the level is its copies' references and what differs.
+  const std::string saved = save_scene(*r.scene);
+  EXPECT_EQ(saved.find("ContactHooks2D"), std::string::npos) << saved;
 }
 
 TEST(Templates, TemplateFilesStayInsideTheScenesFolder) {
