@@ -52,11 +52,15 @@ int main() {
   for (const auto& f : p2d::settings_fields().fields()) keys.insert(f.name);
   for (const auto& f : p2d::material_fields().fields()) keys.insert(f.name);
   for (const auto& f : p2d::object_fields().fields()) keys.insert(f.name);
-  for (const char* k :
-       {"format", "version", "settings", "materials", "objects", "components", "children", "type",
-        "enabled", "object", "component", "operation", "argument", "template", "outside",
-        "transient", "var", "kind", "value", "of", "names", "start", "states", "actions",
-        "transitions", "variables", "global_transitions"}) {
+  for (const char* k : {"format",      "version",   "settings",
+                        "materials",   "objects",   "components",
+                        "children",    "type",      "enabled",
+                        "object",      "component", "operation",
+                        "argument",    "template",  "outside",
+                        "transient",   "var",       "kind",
+                        "value",       "of",        "names",
+                        "start",       "states",    "actions",
+                        "transitions", "variables", "global_transitions"}) {
     keys.insert(k);
   }
   for (const std::string& w : p2d::input_script_words()) values.insert(w);

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <thread>
 
@@ -114,7 +114,8 @@ int play_scene(const PlayOptions& o, const Registry& registry, std::ostream& err
     auto rows = [&](const Painter& from, int first_row) {
       for (int y = 0; y < from.height(); ++y) {
         std::memcpy(&shown[static_cast<std::size_t>(first_row + y) * static_cast<std::size_t>(w)],
-                    from.data() + std::ptrdiff_t{y} * from.stride(), static_cast<std::size_t>(w) * 4);
+                    from.data() + std::ptrdiff_t{y} * from.stride(),
+                    static_cast<std::size_t>(w) * 4);
       }
     };
     rows(status_strip, 0);

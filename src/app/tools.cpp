@@ -254,8 +254,7 @@ int describe_components(const std::string& type, const Registry& registry, std::
   ojson object_defaults = ojson::object();
   write_fields(field_pointers(object_fields().fields()), blank,
                static_cast<const SceneObject*>(nullptr), WriteContext{registry}, object_defaults);
-  describe_fields(field_pointers(object_fields().fields()), object_defaults, &blank, registry,
-                  out);
+  describe_fields(field_pointers(object_fields().fields()), object_defaults, &blank, registry, out);
   for (const StructuralKey& k : object_structural_keys()) {
     out << "    " << k.name << "\n      " << k.description << "\n";
   }

@@ -93,8 +93,8 @@ void Skew_Collider_2D::on_validate() {
                               "itself; 0 to 0.99 keeps the shape (0.99 makes a ramp)",
                           this);
   } else if (top && bottom) {
-    scene().log().warning(object().path() + ": Skew_Collider_2D top_balance " +
-                              text(top_balance) + " and bottom_balance " + text(bottom_balance) +
+    scene().log().warning(object().path() + ": Skew_Collider_2D top_balance " + text(top_balance) +
+                              " and bottom_balance " + text(bottom_balance) +
                               " are above 1: both edges turn inside out and the quad is mirrored; "
                               "0 to 0.99 keeps the shape",
                           this);

@@ -136,7 +136,8 @@ TEST(SkewCollider, ValidationNamesTheFieldAndTheValueUsed) {
     const char* fields;
     const char* warning;
   } cases[] = {
-      {R"("width": -2)", "shape: Skew_Collider_2D width -2 is outside what the shape takes; 0.05 is used"},
+      {R"("width": -2)",
+       "shape: Skew_Collider_2D width -2 is outside what the shape takes; 0.05 is used"},
       {R"("top_balance": 1.5)",
        "shape: Skew_Collider_2D top_balance 1.5 is above 1: its edge turns inside out and the "
        "outline crosses itself"},

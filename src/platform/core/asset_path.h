@@ -11,7 +11,6 @@ namespace p2d {
 // leave the folder (through "..", or through a link that points outside). `what` names the
 // kind of file in the error ("asset", "template").
 bool resolve_asset_path(const std::filesystem::path& folder, const std::string& relative,
-                        std::filesystem::path& out, std::string& error,
-                        const char* what = "asset");
+                        std::filesystem::path& out, std::string& error, const char* what = "asset");
 
 }  // namespace p2d

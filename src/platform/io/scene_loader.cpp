@@ -127,8 +127,8 @@ class Loader {
   // the file gets a placeholder for each, so that it loads, validates and saves as it is.
   void read_outside(const json& list, Scene& scene) {
     if (!list.is_array()) {
-      cx_.error("/outside", std::string("expected a list of object paths, found ") +
-                                json_type_name(list));
+      cx_.error("/outside",
+                std::string("expected a list of object paths, found ") + json_type_name(list));
       return;
     }
     std::vector<std::string> paths;

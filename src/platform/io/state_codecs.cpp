@@ -246,9 +246,9 @@ bool names_state(ReadContext& cx, const json& j, const std::string& path,
   if (j.is_string() && j.get_ref<const std::string&>().empty()) {
     std::string listed;
     for (const std::string& s : states) listed += (listed.empty() ? "" : ", ") + in_quotes(s);
-    cx.error(path, "the state's name is empty" +
-                       (states.empty() ? std::string(" (the machine has no states)")
-                                       : "; name one of the states: " + listed));
+    cx.error(path, "the state's name is empty" + (states.empty()
+                                                      ? std::string(" (the machine has no states)")
+                                                      : "; name one of the states: " + listed));
     return false;
   }
   if (!j.is_string()) return expected(cx, path, "the name of a state", j);
@@ -429,9 +429,9 @@ bool read_var_ref(ReadContext& cx, const json& j, const FieldType& type, const s
     return true;
   }
   if (j.is_object() && j.contains("var")) {
-    const std::string want =
-        type.element ? with_article(variable_type_text(*type.element)) + " variable"
-                     : "any variable";
+    const std::string want = type.element
+                                 ? with_article(variable_type_text(*type.element)) + " variable"
+                                 : "any variable";
     if (!read_var_name(cx, j, path, type.element.get(), want.c_str(), *data)) return false;
     out = structured(std::move(data));
     return true;

@@ -47,7 +47,8 @@ const char* kind_for(FieldKind k) {
 Value field_to_value(const FieldDesc& f, const FieldValue& v, const FieldType& want) {
   if (f.type.kind == FieldKind::Enum) {
     const int* i = v.get_if<int>();
-    if (i == nullptr || *i < 0 || static_cast<std::size_t>(*i) >= f.type.enum_names.size()) return {};
+    if (i == nullptr || *i < 0 || static_cast<std::size_t>(*i) >= f.type.enum_names.size())
+      return {};
     const std::string& name = f.type.enum_names[static_cast<std::size_t>(*i)];
     if (want.kind == FieldKind::String) return Value(name);
     for (std::size_t k = 0; k < want.enum_names.size(); ++k) {
@@ -103,10 +104,10 @@ const FieldOf<Component>* FieldAccess::find_field(const Registry& registry,
     if (problems != nullptr) {
       std::vector<std::string> names;
       for (const auto& t : registry.types()) names.push_back(t->name);
-      problems->push_back({"component", (component.empty() ? std::string("no component type given")
-                                                           : "no component type " +
-                                                                 in_quotes(component)) +
-                                            did_you_mean(component, names)});
+      problems->push_back(
+          {"component", (component.empty() ? std::string("no component type given")
+                                           : "no component type " + in_quotes(component)) +
+                            did_you_mean(component, names)});
     }
     return nullptr;
   }
@@ -125,10 +126,10 @@ const FieldOf<Component>* FieldAccess::find_field(const Registry& registry,
     names.push_back(f->name);
   }
   if (problems != nullptr) {
-    problems->push_back({"field", (field.empty() ? std::string("no field given")
-                                                 : type->name + " has no field " +
-                                                       in_quotes(field)) +
-                                      did_you_mean(field, names)});
+    problems->push_back(
+        {"field", (field.empty() ? std::string("no field given")
+                                 : type->name + " has no field " + in_quotes(field)) +
+                      did_you_mean(field, names)});
   }
   return nullptr;
 }
@@ -162,7 +163,7 @@ Component* FieldAccess::component_on(const StateAction& a, SceneObject* target,
   if (f == nullptr || c == nullptr) {
     if (!warned) {
       a.log_error(std::string(a.type_name()) + ": " +
-                  (f == nullptr      ? component + " has no field " + in_quotes(field)
+                  (f == nullptr        ? component + " has no field " + in_quotes(field)
                    : target == nullptr ? std::string("gameObject is none (missing or destroyed)")
                                        : in_quotes(target->path()) + " has no " + component));
     }
@@ -204,7 +205,8 @@ void GetFieldAction::apply() {
 
 std::string GetFieldAction::error_check() const {
   if (!target_check(gameObject).empty()) return target_check(gameObject);
-  return storeValue.uses_variable() ? "" : "storeValue is not a variable: the value would go nowhere";
+  return storeValue.uses_variable() ? ""
+                                    : "storeValue is not a variable: the value would go nowhere";
 }
 
 void GetFieldAction::load_problems(const Registry& registry, std::vector<InputProblem>& out) const {

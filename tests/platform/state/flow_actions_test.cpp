@@ -15,10 +15,11 @@
 namespace p2d {
 namespace {
 
-std::unique_ptr<Scene> load(const std::string& objects, std::vector<SceneFileError>* errors = nullptr) {
-  SceneLoad r = load_scene_text(
-      R"({"format": "puzzle2d-scene", "version": 1, "objects": [)" + objects + "]}",
-      "flow.json", "", testing::state_test_registry());
+std::unique_ptr<Scene> load(const std::string& objects,
+                            std::vector<SceneFileError>* errors = nullptr) {
+  SceneLoad r =
+      load_scene_text(R"({"format": "puzzle2d-scene", "version": 1, "objects": [)" + objects + "]}",
+                      "flow.json", "", testing::state_test_registry());
   if (errors != nullptr) {
     *errors = r.errors;
   } else {
@@ -47,11 +48,13 @@ TEST(FlowActions, PlayAnimationWaitsForItsClipWhenAskedTo) {
   const auto machine = [](const std::string& name, const std::string& inputs) {
     return R"({"name": ")" + name + R"(", "components": [{"type": "StateMachine", "name": ")" +
            name + R"(", "start": "play", "states": [
-      {"name": "play", "actions": [{"type": "PlayAnimation", "gameObject": "door", )" + inputs +
+      {"name": "play", "actions": [{"type": "PlayAnimation", "gameObject": "door", )" +
+           inputs +
            R"(}], "transitions": {"FINISHED": "after", "done": "after"}},
       {"name": "after"}]}]})";
   };
-  auto s = load(door + machine("waits", R"("clip": "open", "waitForEnd": true, "finishEvent": "done")"));
+  auto s =
+      load(door + machine("waits", R"("clip": "open", "waitForEnd": true, "finishEvent": "done")"));
   ASSERT_TRUE(s);
   frames(*s, 30);
   EXPECT_EQ(state_of(*s, "waits"), "play");
@@ -158,7 +161,8 @@ TEST(FlowActions, FieldsAreReadAndSetByName) {
   EXPECT_TRUE(s->find("box")->get_component<Collider2D>()->is_trigger());
 
   // Unknown components, fields and kinds are errors at their inputs.
-  const std::string vars = R"("variables": [{"name": "v", "kind": "vec2"}, {"name": "i", "kind": "int"}],)";
+  const std::string vars =
+      R"("variables": [{"name": "v", "kind": "vec2"}, {"name": "i", "kind": "int"}],)";
   const struct {
     std::string action;
     std::string path_end, message;
@@ -168,7 +172,8 @@ TEST(FlowActions, FieldsAreReadAndSetByName) {
       {R"({"type": "GetField", "component": "Camera", "field": "orthographic_sise", "storeValue": {"var": "i"}})",
        "/field", "Camera has no field 'orthographic_sise' (did you mean 'orthographic_size'?)"},
       {R"({"type": "GetField", "component": "Camera", "field": "depth", "storeValue": {"var": "v"}})",
-       "/storeValue", "'v': storeValue takes a value of kind float (the kind of depth); this one is vec2"},
+       "/storeValue",
+       "'v': storeValue takes a value of kind float (the kind of depth); this one is vec2"},
       {R"({"type": "GetField", "component": "Camera", "field": "depth", "storeValue": 3})",
        "/storeValue", "takes a variable of the field's kind"},
       {R"({"type": "SetField", "component": "Camera", "field": "viewport", "value": 2.5})",
@@ -180,9 +185,10 @@ TEST(FlowActions, FieldsAreReadAndSetByName) {
   };
   for (const auto& c : cases) {
     std::vector<SceneFileError> errors;
-    auto bad = load(R"({"name": "m", "components": [{"type": "StateMachine", )" + vars +
-                        R"("start": "a", "states": [{"name": "a", "actions": [)" + c.action + "]}]}]}",
-                    &errors);
+    auto bad =
+        load(R"({"name": "m", "components": [{"type": "StateMachine", )" + vars +
+                 R"("start": "a", "states": [{"name": "a", "actions": [)" + c.action + "]}]}]}",
+             &errors);
     EXPECT_FALSE(bad) << c.action;
     ASSERT_EQ(errors.size(), 1u) << c.action;
     EXPECT_EQ(errors[0].path, "/objects/0/components/0/states/0/actions/0" + c.path_end)
@@ -211,9 +217,9 @@ TEST(FlowActions, ComparisonsSendAtLeastAndAtMostInOneStep) {
       const std::string a = is_int ? "integer1" : "float1", b = is_int ? "integer2" : "float2";
       auto s = load(R"({"name": "m", "components": [{"type": "StateMachine", "name": "m",
         "start": "test", "states": [
-          {"name": "test", "actions": [{"type": ")" + std::string(type) + R"(", ")" + a + R"(": )" +
-                    std::to_string(c.a) + R"(, ")" + b + R"(": )" + std::to_string(c.b) + ", " +
-                    c.events + R"(}],
+          {"name": "test", "actions": [{"type": ")" +
+                    std::string(type) + R"(", ")" + a + R"(": )" + std::to_string(c.a) + R"(, ")" +
+                    b + R"(": )" + std::to_string(c.b) + ", " + c.events + R"(}],
            "transitions": {"yes": "yes", "no": "no", "low": "low", "high": "high", "same": "same"}},
           {"name": "yes"}, {"name": "no"}, {"name": "low"}, {"name": "high"}, {"name": "same"}]}]})");
       ASSERT_TRUE(s) << type << " " << c.events;
