@@ -11,16 +11,25 @@
 #include "platform/state/action_type.h"
 #include "platform/state/value.h"
 
+#include <cstdio>
 #include <iostream>
 #include <set>
 #include <string>
 
 namespace {
 
-// A libFuzzer dictionary entry: the bytes in double quotes, with quotes and backslashes escaped.
+// A libFuzzer dictionary entry: the bytes in double quotes, with quotes and backslashes escaped
+// and control bytes (a newline) as \xNN, since an entry is one line.
 std::string entry(const std::string& bytes) {
   std::string out = "\"";
   for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      out += hex;
+      continue;
+    }
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
