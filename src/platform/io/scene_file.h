@@ -38,6 +38,9 @@ struct SceneFileError {
 struct SceneLoad {
   std::unique_ptr<Scene> scene;  // nullptr when there are errors
   std::vector<SceneFileError> errors;
+  // The templates that copies name but that could not be read, by their paths relative to the
+  // scene's folder (a page that fetches a scene's files fetches these, then loads again).
+  std::vector<std::string> missing_templates;
   explicit operator bool() const { return scene != nullptr; }
 };
 

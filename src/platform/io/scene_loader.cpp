@@ -464,6 +464,7 @@ class Loader {
     if (found == templates_.end()) {
       found = templates_.emplace(key, open_template(key, texts_, registry_)).first;
       TemplateFile& t = *found->second;
+      if (t.unread) missing_.push_back(key);
       // Its errors once, at their own places, whatever number of copies name it.
       cx_.errors.insert(cx_.errors.end(), t.errors.begin(), t.errors.end());
       if (cx_.errors.size() >= kMaxFileErrors) throw ErrorLimitReached{};
@@ -499,6 +500,7 @@ class Loader {
   // The key of the file being loaded when it is itself a template (so that it cannot copy
   // itself); empty otherwise.
   std::string own_key_;
+  std::vector<std::string> missing_;  // templates that could not be read
 
  private:
   ReadContext& cx_;
@@ -534,9 +536,9 @@ SceneLoad load_scene_text(std::string_view text, const std::string& file_name,
                              "duplicate key " + in_quotes(key) + " (a key may appear once)"});
   }
   ReadContext cx(file_name, positions);
+  Loader loader(cx, registry, options);
+  loader.own_key_ = options.own_template_key;
   try {
-    Loader loader(cx, registry, options);
-    loader.own_key_ = options.own_template_key;
     result.scene = loader.load(root, asset_folder, positions);
   } catch (const ErrorLimitReached&) {
     result.scene.reset();
@@ -544,6 +546,8 @@ SceneLoad load_scene_text(std::string_view text, const std::string& file_name,
                          "stopped after " + std::to_string(kMaxFileErrors) +
                              " errors; fix these and load the file again to see any others"});
   }
+  // Also after too many errors: the templates met so far are still worth fetching.
+  result.missing_templates = std::move(loader.missing_);
   result.errors.insert(result.errors.end(), cx.errors.begin(), cx.errors.end());
   // In the order of the file, as a designer reads it; a note about the file as a whole last.
   std::stable_sort(result.errors.begin(), result.errors.end(),

@@ -104,6 +104,7 @@ std::unique_ptr<TemplateFile> open_template(const std::string& key, const Templa
                      ? key
                      : (fs::path(from.folder) / key).generic_string();
   auto whole_file = [&](std::string message) {
+    t->unread = true;
     t->errors.push_back({t->file_name, 0, 0, "", std::move(message)});
     return std::move(t);
   };

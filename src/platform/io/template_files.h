@@ -51,6 +51,8 @@ struct TemplateFile {
   std::vector<std::shared_ptr<SurfaceMaterial>> materials;
   // What is wrong with the file as a template, each at its own place in it.
   std::vector<SceneFileError> errors;
+  // The file could not be read at all (missing, unreadable, outside the folder).
+  bool unread = false;
 };
 
 // [SECTION] The parts of a scene file that scenes and templates read alike

@@ -348,6 +348,26 @@ TEST(Templates, TemplateFilesStayInsideTheScenesFolder) {
   EXPECT_NE(saved.find("\"outside\": [\"bank\"]"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\"gameObject\": \"bank\""), std::string::npos) << saved;
   EXPECT_EQ(nlohmann::json::parse(saved)["objects"].size(), 1u);
+  // A template that cannot be read is named for whoever fetches a scene's files (the page).
+  std::ofstream(dir / "scene/lost.json")
+      << level(R"({"name": "a", "template": "templates/gone.json"})");
+  SceneLoad lost = load_scene(dir / "scene/lost.json", engine_registry());
+  EXPECT_FALSE(lost);
+  EXPECT_EQ(lost.missing_templates, std::vector<std::string>{"templates/gone.json"});
+  // One that a template names, by its path from the scene's folder, once for all its copies.
+  std::ofstream(dir / "scene/templates/box.json")
+      << level(R"({"name": "box", "children": [{"name": "c", "template": "parts/lid.json"}]})");
+  std::ofstream(dir / "scene/nested.json")
+      << level(R"({"name": "a", "template": "templates/box.json"},
+                  {"name": "b", "template": "templates/box.json"})");
+  SceneLoad nested = load_scene(dir / "scene/nested.json", engine_registry());
+  EXPECT_FALSE(nested);
+  EXPECT_EQ(nested.missing_templates, std::vector<std::string>{"templates/parts/lid.json"});
+  std::string said_where;
+  for (const auto& e : nested.errors) said_where += e.to_string() + "\n";
+  EXPECT_NE(said_where.find("templates/parts/lid.json"), std::string::npos) << said_where;
+  // Every template that is there gives none.
+  EXPECT_TRUE(good.missing_templates.empty());
   SceneLoad bad = load_scene(dir / "scene/escape.json", engine_registry());
   ASSERT_FALSE(bad);
   bool said = false;
