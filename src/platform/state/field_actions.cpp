@@ -8,6 +8,9 @@
 #include "platform/state/state_machine.h"
 #include "platform/state/value.h"
 
+#include <cmath>
+#include <initializer_list>
+
 namespace p2d {
 
 namespace {
@@ -64,9 +67,31 @@ Value field_to_value(const FieldDesc& f, const FieldValue& v, const FieldType& w
   return holds_type(out, want) ? out : Value();
 }
 
+// Whether every number of `v` is finite: a scene file never holds another (the loader refuses
+// it), so neither does a field set from a machine, and no NaN reaches the physics through one.
+bool finite_value(const Value& v) {
+  auto ok = [](std::initializer_list<float> xs) {
+    for (float x : xs) {
+      if (!std::isfinite(x)) return false;
+    }
+    return true;
+  };
+  if (const float* x = v.get_if<float>()) return ok({*x});
+  if (const Vec2* p = v.get_if<Vec2>()) return ok({p->x, p->y});
+  if (const Vec3* p = v.get_if<Vec3>()) return ok({p->x, p->y, p->z});
+  if (const Color* c = v.get_if<Color>()) return ok({c->r, c->g, c->b, c->a});
+  if (const Rect* r = v.get_if<Rect>()) return ok({r->x, r->y, r->width, r->height});
+  if (const Quat* q = v.get_if<Quat>()) return ok({q->x, q->y, q->z, q->w});
+  return true;
+}
+
 // A value of kind `have` as the field's value; empty with `why` when it cannot be one.
 FieldValue value_to_field(const FieldDesc& f, const Value& v, const FieldType& have,
                           std::string& why) {
+  if (!finite_value(v)) {
+    why = "the value is not a finite number";
+    return {};
+  }
   if (f.type.kind == FieldKind::Enum) {
     std::string name;
     if (const std::string* s = v.get_if<std::string>()) name = *s;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace p2d {
 namespace {
 
@@ -159,6 +162,24 @@ TEST(FlowActions, FieldsAreReadAndSetByName) {
   EXPECT_EQ(body->gravity_scale(), 0.25f);
   EXPECT_EQ(*flow->variable("kind")->value.get_if<std::string>(), "Kinematic");
   EXPECT_TRUE(s->find("box")->get_component<Collider2D>()->is_trigger());
+
+  // A number that is not finite (from a list or a field gone wrong) is refused with a message:
+  // the field keeps its value and no NaN reaches the physics.
+  auto g = load(R"({"name": "box", "components": [{"type": "RigidBody2D"},
+    {"type": "StateMachine", "name": "g", "logging": true,
+     "variables": [{"name": "scale", "kind": "float", "value": 0.5}], "start": "a",
+     "states": [{"name": "a", "actions": [{"type": "SetField", "component": "RigidBody2D",
+       "field": "gravity_scale", "value": {"var": "scale"}, "everyFrame": true}]}]}]})");
+  ASSERT_TRUE(g);
+  frames(*g, 1);
+  StateMachine* gm = testing::machine_named(*g, "g");
+  gm->variable("scale")->value = Value(std::numeric_limits<float>::quiet_NaN());
+  frames(*g, 2);
+  EXPECT_EQ(g->find("box")->get_component<RigidBody2D>()->gravity_scale(), 0.5f);
+  ASSERT_FALSE(gm->log_entries().empty());
+  EXPECT_EQ(gm->log_entries().back().text,
+            "SetField: RigidBody2D.gravity_scale: the value is not a finite number; nothing is set");
+  EXPECT_TRUE(std::isfinite(g->find("box")->transform().position().y));
 
   // Unknown components, fields and kinds are errors at their inputs.
   const std::string vars =
