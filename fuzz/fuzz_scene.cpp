@@ -105,10 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string saved = p2d::save_scene(*edited.scene);
   p2d::SceneLoad again = p2d::load_scene_text(saved, "saved.json", folder, registry, edit);
   if (!again) {
-    // A value that stopped being a number is saved as "NaN" and refused where it stands (see
-    // soak.cpp); anything else is a saved scene that does not load.
+    // A value that stopped being a number or finite is saved as "NaN" or "Infinity" and refused
+    // where it stands (see soak.cpp), and the commands that write files refuse the text
+    // (scene_text_problems); anything else is a saved scene that does not load.
     for (const p2d::SceneFileError& e : again.errors) {
-      if (e.message.find("\"NaN\" is not a number") == std::string::npos) {
+      if (e.message.find("\"NaN\" is not a number") == std::string::npos &&
+          e.message.find("expected a finite number, found \"") == std::string::npos &&
+          e.message.rfind("stopped after", 0) != 0) {
         finding("the saved scene does not load: " + e.to_string() + "\n" + saved);
       }
     }

@@ -9,6 +9,7 @@
 #include "platform/io/scene_file.h"
 #include "platform/io/scene_keys.h"
 #include "platform/state/action_type.h"
+#include "platform/state/state_machine.h"
 #include "platform/state/value.h"
 
 #include <cstdio>
@@ -47,17 +48,30 @@ int main() {
       keys.insert(f.name);
       for (const std::string& e : f.type.enum_names) values.insert(e);
     }
-    for (const p2d::OperationInfo& op : type->operations) values.insert(op.name);
-  }
-  // State actions: their names and inputs, and the kinds of variables.
-  for (const auto& action : registry.action_types()) {
-    values.insert(action->name);
-    for (const auto& input : action->inputs) {
-      keys.insert(input.name);
-      for (const std::string& e : input.type.enum_names) values.insert(e);
+    for (const p2d::OperationInfo& op : type->operations) {
+      values.insert(op.name);
+      // The names of an operation's several arguments, as a listener gives them.
+      if (op.argument && op.argument->parts) {
+        for (const p2d::ArgumentPart& part : *op.argument->parts) keys.insert(part.name);
+      }
     }
   }
+  // State actions: each type's name, its inputs and the names of their enumerations.
+  for (const auto& action : registry.action_types()) {
+    values.insert(action->name);
+    for (const p2d::InputInfo& in : action->inputs) {
+      keys.insert(in.name);
+      for (const std::string& e : in.type.enum_names) values.insert(e);
+    }
+  }
+  // Variable kinds, and the words of machines, inputs and values.
   for (const auto& k : p2d::variable_kinds()) values.insert(k.name);
+  for (const char* k :
+       {"name", "kind", "value", "of", "names", "var", "start", "states", "actions", "transitions",
+        "global_transitions", "variables", "logging", "items", "reference"}) {
+    keys.insert(k);
+  }
+  for (const char* v : {"owner", p2d::kFinishedEvent, "go", "stop"}) values.insert(v);
   for (const auto& f : p2d::settings_fields().fields()) keys.insert(f.name);
   for (const auto& f : p2d::material_fields().fields()) keys.insert(f.name);
   for (const auto& f : p2d::object_fields().fields()) keys.insert(f.name);

@@ -1,5 +1,7 @@
 #include "app/bake.h"
 
+#include "platform/io/scene_check.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <ostream>
 #include <set>
 #include <system_error>
-#include <unistd.h>
 
 namespace p2d::app {
 
@@ -124,31 +125,6 @@ bool is_input_script(const std::string& file) {
   return j.is_object() && j.contains("format") && j["format"] == "puzzle2d-input";
 }
 
-// Writes the whole text or leaves the target as it was.
-bool replace_file(const fs::path& target, const std::string& text, std::string& error) {
-  fs::path temp = target;
-  temp += ".bake-" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      error = "cannot write " + temp.string();
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    error = "cannot replace " + target.string() + ": " + ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 BakeResult bake_scene(const std::string& file, const Registry& registry,
@@ -177,6 +153,13 @@ BakeResult bake_scene(const std::string& file, const Registry& registry,
     if (e.level != LogLevel::Info) r.problems.push_back(e);
   }
   r.text = save_scene(*edited.scene);
+  // What the editor's save checks too: the text must load again before it is written.
+  // The copies' templates are the ones this load read (or was given).
+  r.unsaveable = scene_text_problems(r.text, registry, edited.scene.get());
+  if (!r.unsaveable.empty()) {
+    r.text.clear();
+    return r;
+  }
   r.changes = changes_between(before, r.text);
   return r;
 }
@@ -287,6 +270,15 @@ class Baker {
            << ": " << e.text << "\n";
     }
     if (!r.problems.empty()) job.status = std::max(job.status, 1);
+    if (!r.unsaveable.empty()) {
+      // The copies of a template left as it was then read the old text: the scenes that copy
+      // it are baked against that one.
+      baked_.erase(id);
+      for (const std::string& why : r.unsaveable) err_ << file << ": " << why << "\n";
+      err_ << "puzzle2d: " << file
+           << ": not written: the baked scene would not load again; the file is left as it was\n";
+      return job.status = std::max(job.status, 1);
+    }
     for (const fs::path& target : job.targets) {
       const bool in_place = identity(target) == id;
       if (r.changes.empty() && in_place) {

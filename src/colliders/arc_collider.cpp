@@ -26,9 +26,20 @@ std::vector<float> Arc_Collider_2D::step_table() {
   return {1, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f, 0.015625f, 0.0078125f};
 }
 
+void Arc_Collider_2D::warn_damaged_table() {
+  // An empty table is the one a new component has, before its first enable fills it.
+  if (smoot_data.empty() || usable(smoot_data)) return;
+  scene().log().once(LogLevel::Warning, this,
+                     object().path() +
+                         ": Arc_Collider_2D smoot_data is not the eight-entry step table; it is "
+                         "filled again");
+}
+
 void Arc_Collider_2D::on_enable() {
   if (edgeCol2D) return;
   edgeCol2D = object().get_component<EdgeCollider2D>();
+  // The first enable fills the table whatever it held; a damaged one from a file is said.
+  warn_damaged_table();
   smoot_data = step_table();
   Update_Collider();
 }
@@ -37,12 +48,7 @@ void Arc_Collider_2D::Update_Collider() {
   // What the first enable provides, when a rebuild comes before it.
   if (!edgeCol2D) edgeCol2D = object().get_component<EdgeCollider2D>();
   if (!usable(smoot_data)) {
-    if (!smoot_data.empty()) {
-      scene().log().once(LogLevel::Warning, this,
-                         object().path() +
-                             ": Arc_Collider_2D smoot_data is not the eight-entry step table; "
-                             "it is filled again");
-    }
+    warn_damaged_table();
     smoot_data = step_table();
   }
   int level = smooth;

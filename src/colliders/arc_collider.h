@@ -60,6 +60,8 @@ class Arc_Collider_2D final : public Component {
  private:
   friend void register_types(Registry&);
   void Update_Collider();
+  // One warning when smoot_data is neither empty nor a usable table.
+  void warn_damaged_table();
 };
 
 }  // namespace p2d::colliders

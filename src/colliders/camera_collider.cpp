@@ -49,6 +49,14 @@ void _2D_Camera_Collider::SetCollider(bool _is_trigger, bool _use_effector,
     warn_no_camera(*this, true);
     return;
   }
+  std::erase_if(loops_, [](const Ref<EdgeCollider2D>& e) { return !e; });
+  if (loops_.size() >= kMaxLoops) {
+    scene().log().once(LogLevel::Warning, this,
+                       object().path() + ": _2D_Camera_Collider has made " +
+                           std::to_string(kMaxLoops) +
+                           " edge colliders with SetCollider; it makes no more");
+    return;
+  }
   const Vec3 position = transform().position();
   Vec2 p[4];
   const std::array<Vec3, 4> world = corner_points();
@@ -58,6 +66,7 @@ void _2D_Camera_Collider::SetCollider(bool _is_trigger, bool _use_effector,
   // Made while playing: a scene saved now must not keep it, or loading would add a second.
   edge->set_transient(true);
   edgeCol2D = edge;
+  loops_.emplace_back(edge);
   edge->set_points(std::vector<Vec2>{p[0], p[1], p[2], p[3], p[0]});
   edge->set_trigger(_is_trigger);
   edge->set_used_by_effector(_use_effector);

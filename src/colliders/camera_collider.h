@@ -14,6 +14,9 @@
 //   validation); SetCollider and Update_Collider_Size do nothing.
 // - Update_Collider_Size before any loop exists does nothing.
 // - The edge colliders it adds are transient: a scene saved while playing does not keep them.
+// - It keeps at most kMaxLoops of them: a SetCollider wired to a hook that fires every frame
+//   would otherwise pile up edge colliders for good. Beyond that SetCollider adds none, with one
+//   warning (the newest loop keeps following the view).
 #pragma once
 
 #include "platform/physics/edge_collider_2d.h"
@@ -23,6 +26,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace p2d {
 class Registry;
@@ -32,6 +36,9 @@ namespace p2d::colliders {
 
 class _2D_Camera_Collider final : public Component {
  public:
+  // Loops that SetCollider may have made and that are still there.
+  static constexpr std::size_t kMaxLoops = 100;
+
   /// Build the loop at creation. Default true.
   bool set_collider_at_start = true;
   /// Recompute the loop's points every fixed physics step. Default true.
@@ -65,6 +72,7 @@ class _2D_Camera_Collider final : public Component {
 
   Ref<EdgeCollider2D> edgeCol2D;
   Ref<Camera> _camera;
+  std::vector<Ref<EdgeCollider2D>> loops_;  // made by SetCollider, for kMaxLoops
 };
 
 }  // namespace p2d::colliders

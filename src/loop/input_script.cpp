@@ -185,7 +185,8 @@ void read_event(Reader& r, const json& e, const std::string& p, bool world, Inpu
     } else if (what == "release") {
       if (spend(1)) add(out, frame, InputEvent::Kind::PointerUp, world, at, has_at);
     } else if (what == "click") {
-      if (!spend(2)) return;
+      // One event of the script, as a key is, though it gives a press and a release.
+      if (!spend(1)) return;
       add(out, frame, InputEvent::Kind::PointerDown, world, at, has_at);
       add(out, frame, InputEvent::Kind::PointerUp, world, at, has_at);
     } else {
@@ -234,7 +235,7 @@ void read_event(Reader& r, const json& e, const std::string& p, bool world, Inpu
     return;
   }
   const bool down = std::string(field) != "key_up", up = std::string(field) != "key_down";
-  if (!spend(static_cast<long>(down) + static_cast<long>(up))) return;
+  if (!spend(1)) return;
   if (down) add(out, frame, InputEvent::Kind::KeyDown, world, {}, false, *key);
   if (up) add(out, frame, InputEvent::Kind::KeyUp, world, {}, false, *key);
 }

@@ -191,7 +191,7 @@ void OutcomeWatcher::after_frame(Scene& scene) {
     totals_[kTransitions] += m->transition_count() - s.count;
     s.count = m->transition_count();
   }
-  hook_calls_ += static_cast<long>(scene.hook_calls().size());
+  hook_calls_ += static_cast<long>(scene.hook_calls_made());
   count_log(scene);
 }
 

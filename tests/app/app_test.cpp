@@ -418,6 +418,26 @@ TEST(InputScript, DamagedScriptsLoadOrFailCleanly) {
   }
 }
 
+// The cap of 1,000,000 events counts a key or a click as one event, as a move or a press, and a
+// drag as one per frame it spans (its press, its moves and its release).
+TEST(InputScript, TheEventCapCountsAKeyOrAClickOnceAndADragPerFrame) {
+  const auto parse = [](const std::string& events) {
+    InputScript out;
+    std::vector<SceneFileError> errors;
+    parse_input_script(R"({"format": "puzzle2d-input", "version": 1, "events": [)" + events + "]}",
+                       "cap.input.json", out, errors);
+    return errors.empty() ? std::string("ok") : errors.front().to_string();
+  };
+  // 999,996 moves plus the press and the release: 999,998 events.
+  const std::string drag =
+      R"({"frame": 0, "drag": {"from": [0, 0], "to": [1, 1], "frames": 999996}})";
+  EXPECT_EQ(parse(drag + R"(, {"frame": 5, "key": "A"}, {"frame": 6, "pointer": "click"})"), "ok");
+  EXPECT_EQ(parse(drag + R"(, {"frame": 5, "key": "A"}, {"frame": 6, "pointer": "click"},
+                           {"frame": 7, "key": "B"})"),
+            "cap.input.json:2:28: /events/3: the script gives more than 1000000 events (a drag "
+            "counts one per frame)");
+}
+
 TEST(Demo, WritesPicturesASheetAndATable) {
   const fs::path scenes = temp_dir("demo_scenes"), out = temp_dir("demo_out");
   fs::copy(kFixtures + "tiny.json", scenes / "tiny.json");

@@ -61,6 +61,16 @@ void make_large_fixtures(const fs::path& dir) {
   std::ofstream(dir / "huge_image.json")
       << R"({"format": "puzzle2d-scene", "version": 1, "objects": [{"name": "s", "components": )"
       << R"([{"type": "SpriteRenderer", "image": "huge.png"}]}]})";
+  // An event of 4 MB sent in every frame that no transition takes, the machine logging: the
+  // machine's log kept 1,000 entries whatever their size (4 GB).
+  std::ofstream(dir / "long_event.json")
+      << R"({"format": "puzzle2d-scene", "version": 1, "objects": [{"name": "level", )"
+      << R"("components": [{"type": "StateMachine", "name": "chatty", "logging": true, )"
+      << R"("start": "s", "states": [{"name": "s", "actions": [{"type": "CompareBool", )"
+      << R"("boolVariable": true, "everyFrame": true, "isTrue": ")" << std::string(4 << 20, 'e')
+      << R"("}]}]}]}]})";
+  // Baked in place: a copy, so that a bake that writes does not change the tree's fixture.
+  fs::copy(kHostile + "huge_arc.json", dir / "huge_arc.json");
   // A gallery with one scene that does not load and one whose script does not.
   const fs::path gallery = dir / "gallery";
   fs::create_directories(gallery);
@@ -199,6 +209,55 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
       // scene did not load.
       {"bake " + kHostile + "twin_names.json --out " + big + "baked", 1, "changes, written to"},
       {"validate " + big + "baked/twin_names.json", 1, "balls/ball 5:SpriteRenderer"},
+      // A FormatText writing "{0}{0}" of its own result doubled the text every frame, until
+      // run stopped after 9.5 s and 3.1 GB with std::bad_alloc.
+      {"run " + kHostile + "format_doubling.json --frames 30", 1,
+       "format_doubling.json: frame 18: error: doubler: FormatText in state 'grow': made a text "
+       "longer than 1048576 bytes for the variable 's'; it is not stored, and the input keeps its "
+       "value"},
+      // Spirals whose edges cross one another by the thousand died in Box2D's pair search
+      // (signal 11 after 18 s and 2.7 GB): static, on a dynamic body, and rebuilt by a hook.
+      {"run " + kHostile + "crowded_spirals.json --input " + kHostile +
+           "crowded_spirals.input.json",
+       1,
+       "crowded_spirals.json: frame 0: error: spiral: EdgeCollider2D gets no shape: more than "
+       "1000000 pairs of colliders came to overlap since the last physics step"},
+      {"run " + kHostile + "crowded_spirals.json --input " + kHostile +
+           "crowded_spirals.input.json",
+       1, "crowded_spirals.json: frame 0: error: wheel: EdgeCollider2D gets no shape"},
+      {"run " + kHostile + "crowded_spirals.json --input " + kHostile +
+           "crowded_spirals.input.json",
+       1, "crowded_spirals.json: frame 3: error: track: EdgeCollider2D gets no shape"},
+      // An event of 4 MB logged every frame: the machine's log took 4 GB.
+      {"run " + big + "long_event.json --frames 1200", 0,
+       "more bytes)' has no transition from 's'\n"},
+      {"run " + big + "long_event.json --frames 1200", 0,
+       "chatty log, 1202 entries (the last 40):"},
+      // A master of scale 1e-45: the child's local scale became 1 / 1e-45 = infinity, and the
+      // trace wrote "scale":[null,null,null].
+      {"run " + kHostile + "tiny_master.json --frames 3 --trace " + big + "tiny.trace", 0,
+       "tiny_master.json: frame 0: warning: paddle/bounds_collider_2D: a scale that is not a "
+       "finite number was not applied"},
+      // An arc of radius 1e20 x 1e20 baked "Infinity" into its outline, over the file, which
+      // then did not load.
+      {"bake " + big + "huge_arc.json", 1,
+       "huge_arc.json: bowl: EdgeCollider2D.points[0][0]: expected a finite number, found "
+       "\"Infinity\""},
+      {"bake " + big + "huge_arc.json", 1,
+       "huge_arc.json: not written: the baked scene would not load again; the file is left as "
+       "it was"},
+      // A master scaled to 0 when its box's child is made: the child got a local scale of 0 and
+      // stayed flat when the master grew back; the ball fell through.
+      {"run " + kHostile + "flat_master.json --frames 120", 0,
+       "landed: 'waiting' -> 'landed' on 'landed'"},
+      // A damaged step table was replaced without a word.
+      {"run " + kHostile + "damaged_steps.json --frames 1", 0,
+       "damaged_steps.json: frame 0: warning: bowl: Arc_Collider_2D smoot_data is not the "
+       "eight-entry step table; it is filled again"},
+      // A key or a click counted two events towards the million: this script of 1,000,000
+      // was refused.
+      {"run " + kTiny + " --input " + kHostile + "event_cap.input.json --frames 3", 0,
+       "tiny.json: 3 frames; bodies: 1 moving; 2 presses, 1 key"},
       // One bad file in the gallery's folder stopped the whole gallery.
       {"demo --scenes " + big + "gallery --out " + big + "out", 2,
        "gallery/broken.json:1:2: /: number 1e400"},
@@ -214,10 +273,16 @@ TEST(HostileInput, EveryBadInputGetsItsExitStatusAndAMessageWithItsPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const CommandRun r = run_player(c.args, c.bare ? "env -u LSAN_OPTIONS " : "");
-    EXPECT_EQ(r.status, c.status) << r.output;
-    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("unexpected error"), std::string::npos) << r.output;
+    // Some outputs hold lines of kilobytes: enough of them to see what went wrong.
+    EXPECT_EQ(r.status, c.status) << r.output.substr(0, 4000);
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output.substr(0, 4000);
+    EXPECT_EQ(r.output.find("unexpected error"), std::string::npos) << r.output.substr(0, 4000);
   }
+  // A bake that refuses leaves the file as it was.
+  std::string before, after;
+  std::getline(std::ifstream(kHostile + "huge_arc.json"), before, '\0');
+  std::getline(std::ifstream(dir / "huge_arc.json"), after, '\0');
+  EXPECT_EQ(after, before);
   fs::remove_all(dir);
 }
 

@@ -263,6 +263,18 @@ TEST(BoundWorkedValues, AMasterScaledToZeroKeepsTheLastSize) {
   run_frames(*s, 1);
   EXPECT_NEAR(bound(*s)->box()->size().x, 1.0f / 0.5f, 1e-5f);
   EXPECT_NEAR(bound(*s)->box()->world_bounds().width, 1, 1e-4f);
+
+  // Scaled to 0 before its start, when the child is made under it: the child keeps its unit
+  // local scale on that axis (a 0 would keep it flat for good), and the box fits once the
+  // master grows back.
+  auto early = scene_of(R"({"name": "m", "scale": [0, 1, 1], "components": [
+      {"type": "SpriteRenderer", "size": [2, 1]}, {"type": "_2D_Bound_Collider"}]})");
+  run_frames(*early, 1);
+  EXPECT_EQ(bound(*early)->box()->object().transform().local_scale(), (Vec3{1, 1, 1}));
+  early->find("m")->transform().set_local_scale({1, 1, 1});
+  run_frames(*early, 1);
+  EXPECT_NEAR(bound(*early)->box()->world_bounds().width, 2, 1e-4f);
+  EXPECT_NEAR(bound(*early)->box()->world_bounds().height, 1, 1e-4f);
 }
 
 // [SECTION] Contacts

@@ -76,6 +76,25 @@ TEST(CameraCollider, FollowsTheViewsSizeWhileDynamic) {
   expect_near(second->points(), loop(kHalfW / 5, 1));
 }
 
+// A SetCollider wired to a hook that fires every frame stops adding loops at kMaxLoops.
+TEST(CameraCollider, MakesAtMostItsBoundOfLoops) {
+  auto s = camera("");
+  for (int i = 0; i < 150; ++i) frame_of(*s)->SetCollider(false, false, nullptr);
+  auto edges = s->find("cam")->get_components<EdgeCollider2D>();
+  EXPECT_EQ(edges.size(), _2D_Camera_Collider::kMaxLoops);  // the creation's loop among them
+  EXPECT_EQ(log_problems(*s),
+            (std::vector<std::string>{"cam: _2D_Camera_Collider has made 100 edge colliders "
+                                      "with SetCollider; it makes no more"}));
+  // The newest keeps following the view; a loop destroyed makes room for one more.
+  EXPECT_EQ(frame_of(*s)->edge_collider(), edges.back());
+  s->destroy(*edges.front());
+  s->frame(1.0f / 60);
+  frame_of(*s)->SetCollider(false, false, nullptr);
+  EXPECT_EQ(s->find("cam")->get_components<EdgeCollider2D>().size(),
+            _2D_Camera_Collider::kMaxLoops);
+  EXPECT_NE(frame_of(*s)->edge_collider(), edges.back());
+}
+
 TEST(CameraCollider, SwitchesTheCameraToOrthographicWhetherOrNotItBuilds) {
   auto s = camera("", R"(, "set_collider_at_start": false)", R"(, "orthographic": false)");
   EXPECT_TRUE(s->find("cam")->get_component<Camera>()->orthographic());

@@ -338,6 +338,9 @@ TEST(ShapeColliders, OutOfRangeLevelsAndCountsAreClampedWithOneWarning) {
            "smooth": 3})",
        9,
        "shape: Arc_Collider_2D smoot_data is not the eight-entry step table; it is filled again"},
+      // Without an outline, the first enable fills the table: a damaged one is said there.
+      {R"({"type": "Arc_Collider_2D", "smoot_data": [1, 0.5], "smooth": 3})", 9,
+       "shape: Arc_Collider_2D smoot_data is not the eight-entry step table; it is filled again"},
       {R"({"type": "Spiral_Collider_2D", "steps": 0})", 2,
        "shape: Spiral_Collider_2D steps 0 is outside 2 to 100000; the spiral is built with 2"},
       {R"({"type": "Spiral_Collider_2D", "steps": 1})", 2,

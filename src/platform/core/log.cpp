@@ -27,31 +27,48 @@ void Log::error(std::string_view text, const Object* context) {
   write(LogLevel::Error, text, context);
 }
 
+std::string shorten_text(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  // The note's length depends on the count it gives, which depends on where the cut falls: the
+  // longest note a size_t can need is kept free.
+  const std::size_t room = max_bytes > 32 ? max_bytes - 32 : 0;
+  std::size_t cut = std::min(room, text.size());
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + " ... (" + std::to_string(text.size() - cut) +
+         " more bytes)";
+}
+
 void Log::write(LogLevel level, std::string_view text, const Object* context,
                 std::string_view source) {
   LogEntry e;
   e.level = level;
-  e.text = std::string(text);
-  e.source = std::string(source);
+  e.text = shorten_text(text, kMaxLineBytes);
+  e.source = shorten_text(source, kMaxLineBytes);
   if (context != nullptr) {
     e.context_object = Ref<Object>(const_cast<Object*>(context));
-    if (describe) e.context = describe(context);
+    if (describe) e.context = shorten_text(describe(context), kMaxLineBytes);
   }
   e.frame = frame;
   ++written_[static_cast<int>(level)];
-  if (entries_.size() >= kMaxEntries) {
+  const std::size_t bytes = e.text.size() + e.context.size() + e.source.size();
+  if (entries_.size() >= kMaxEntries || kept_bytes_ + bytes > kMaxBytes) {
     if (on_write) on_write(e);
     return;
   }
+  kept_bytes_ += bytes;
   entries_.push_back(std::move(e));
   if (on_write) on_write(entries_.back());
 }
 
 void Log::once(LogLevel level, const Object* context, std::string_view text) {
-  std::string key = std::to_string(context ? context->id() : 0) + "|" + std::string(text);
-  // The keys are bounded as the entries are: past that many texts, each is written (and counted
-  // by the log's own limit) rather than remembered.
-  if (once_keys_.size() < kMaxEntries && !once_keys_.insert(std::move(key)).second) return;
+  // FNV-1a over the context's id and the text.
+  std::uint64_t h = 14695981039346656037ull;
+  const auto mix = [&h](unsigned char byte) { h = (h ^ byte) * 1099511628211ull; };
+  const std::uint64_t id = context ? context->id() : 0;
+  for (int i = 0; i < 8; ++i) mix(static_cast<unsigned char>(id >> (8 * i)));
+  for (const char ch : text) mix(static_cast<unsigned char>(ch));
+  if (once_keys_.count(h) != 0) return;
+  if (once_keys_.size() < kMaxOnceKeys) once_keys_.insert(h);
   write(level, text, context);
 }
 
@@ -69,6 +86,7 @@ std::size_t Log::count(std::string_view text) const {
 
 void Log::clear() {
   entries_.clear();
+  kept_bytes_ = 0;
   once_keys_.clear();
   for (std::size_t& n : written_) n = 0;
 }

@@ -1,9 +1,11 @@
 // The engine log: information, warning and error lines, each with an optional context object.
-// Every line is kept so that tests and the player's trace can read what a frame wrote.
+// Lines are kept, up to the bounds below, so that tests and the player's trace can read what a
+// frame wrote.
 #pragma once
 
 #include "platform/core/object.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,15 +32,22 @@ struct LogEntry {
 
 class Log {
  public:
-  // Lines kept; later ones are counted (written()) and passed to on_write, not kept, so that a
-  // scene that warns every frame for hours does not fill the memory.
+  // Lines kept, and the bytes of their texts, contexts and sources together; a line beyond either
+  // is counted (written()) and passed to on_write, not kept, so that a scene that warns every
+  // frame for hours, or about an object whose name is megabytes long, does not fill the memory.
   static constexpr std::size_t kMaxEntries = 100'000;
+  static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;  // 64 MiB
+  // A text, context or source longer than this is cut (see shorten_text).
+  static constexpr std::size_t kMaxLineBytes = std::size_t{64} << 10;  // 64 KiB
+  // Keys that once() remembers; beyond them a line of a new key is written every time (and
+  // counted, or kept while there is room).
+  static constexpr std::size_t kMaxOnceKeys = 100'000;
 
   void info(std::string_view text, const Object* context = nullptr);
   void warning(std::string_view text, const Object* context = nullptr);
   void error(std::string_view text, const Object* context = nullptr);
   // Texts are kept exactly as given, markup such as "<b>" and "<color=#FF9900ff>" included
-  // (terminal_text renders it for a terminal).
+  // (terminal_text renders it for a terminal), up to kMaxLineBytes.
   void write(LogLevel level, std::string_view text, const Object* context = nullptr,
              std::string_view source = {});
 
@@ -63,9 +72,16 @@ class Log {
 
  private:
   std::vector<LogEntry> entries_;
+  std::size_t kept_bytes_ = 0;
   std::size_t written_[3] = {0, 0, 0};
-  std::unordered_set<std::string> once_keys_;
+  // Hashes of the keys: a key holds a whole text, which may be long.
+  std::unordered_set<std::uint64_t> once_keys_;
 };
+
+// `text` when it has at most `max_bytes` bytes; otherwise its first bytes (cut at the start of a
+// UTF-8 character) and " ... (N more bytes)", at most `max_bytes` in all (for `max_bytes` of 32 or
+// more). Bounded logs keep long texts so.
+std::string shorten_text(std::string_view text, std::size_t max_bytes);
 
 // A log text for a terminal: with `styles`, the markup <b>...</b>, <i>...</i> and
 // <color=#rrggbb>...</color> (or #rrggbbaa, alpha ignored) becomes terminal bold, italic and

@@ -344,7 +344,10 @@ bool read_quat(ReadContext& cx, const json& j, const FieldType&, const std::stri
                FieldValue& out) {
   float v[4];
   if (!read_floats(cx, j, path, 4, 4, "[x, y, z, w]", v)) return false;
-  out = FieldValue(Quat{v[0], v[1], v[2], v[3]}.normalized());
+  // A quaternion of unit length (within a few float steps) is kept as written: normalising it
+  // again can move its last bits, and a scene saved and loaded would then not save the same.
+  const Quat q{v[0], v[1], v[2], v[3]};
+  out = FieldValue(std::fabs(dot(q, q) - 1.0f) <= 1e-6f ? q : q.normalized());
   return true;
 }
 ojson write_quat(const FieldValue& v, const FieldType&, const WriteContext&) {

@@ -41,6 +41,48 @@ void wake_near(b2World& world, b2Fixture& f, std::size_t& overlaps) {
   if (overlaps > 0) world.QueryAABB(&waker, f.GetAABB(0));
 }
 
+// The pairs that Box2D's broad phase makes among the parts of one shape as it enters the search
+// tree (each part's box, grown by Box2D's margin, against the others'), counted up to `limit`
+// and one past it. Box2D pairs the edges of one chain with one another in the same buffer as any
+// other pairs before it drops those of one body, so a spiral whose thousands of edges cross one
+// another needs the budget as much as a pile does.
+std::size_t pairs_among_parts(const std::vector<ShapePart>& parts, const b2Transform& xf,
+                              std::size_t limit) {
+  if (parts.size() < 2) return 0;
+  b2DynamicTree tree;
+  std::vector<int> proxies(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const ShapePart& p = parts[i];
+    const float r = p.kind == ShapePart::Kind::Circle ? p.radius : b2_polygonRadius;
+    b2AABB box;
+    box.lowerBound = box.upperBound = b2Mul(xf, to_b2(p.v[0]));
+    for (int k = 1; k < p.count; ++k) {
+      const b2Vec2 w = b2Mul(xf, to_b2(p.v[k]));
+      box.lowerBound = b2Min(box.lowerBound, w);
+      box.upperBound = b2Max(box.upperBound, w);
+    }
+    box.lowerBound -= b2Vec2(r, r);
+    box.upperBound += b2Vec2(r, r);
+    proxies[i] = tree.CreateProxy(box, reinterpret_cast<void*>(i));
+  }
+  struct Counter {
+    const b2DynamicTree* tree;
+    std::uintptr_t self = 0;
+    std::size_t found = 0, limit = 0;
+    bool QueryCallback(int proxy) {
+      // Each pair once: from the part made first.
+      if (reinterpret_cast<std::uintptr_t>(tree->GetUserData(proxy)) > self) ++found;
+      return found <= limit;
+    }
+  } counter{&tree};
+  counter.limit = limit;
+  for (std::size_t i = 0; i < parts.size() && counter.found <= limit; ++i) {
+    counter.self = i;
+    tree.Query(&counter, tree.GetFatAABB(proxies[i]));
+  }
+  return counter.found;
+}
+
 void wake_body_around(b2World& world, b2Body& body, std::size_t& overlaps) {
   for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) {
     wake_near(world, *f, overlaps);
@@ -511,10 +553,13 @@ void Physics::rebuild_collider(Collider2D& c) {
     return;
   }
 
-  if (overlaps_left_ == 0) {
+  const std::size_t own_pairs =
+      overlaps_left_ == 0 ? 0 : pairs_among_parts(parts, xf, overlaps_left_);
+  if (overlaps_left_ == 0 || own_pairs > overlaps_left_) {
     refuse_crowded_shape(c, *body);
     return;
   }
+  overlaps_left_ -= own_pairs;
   wake_around(c);  // bodies asleep on the old shape, which may shrink away from under them
   const float friction = c.material_ ? c.material_->friction : 0.4f;
   const float bounciness = c.material_ ? c.material_->bounciness : 0.0f;

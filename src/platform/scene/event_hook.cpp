@@ -95,7 +95,7 @@ void EventHookBase::invoke_persistent(std::size_t index, const FieldValue* hook_
     return;
   }
   const FieldValue* arg = l.has_argument ? l.argument.get() : hook_arg;
-  scene.record_hook_call({target->path(), l.component_type, l.operation});
+  scene.record_hook_call(*target, l.component_type, l.operation);
   if (!op->argument) {
     op->invoke(*c, nullptr);
     return;

@@ -394,6 +394,18 @@ void Scene::validate_all() {
   report_hook_loops(*this);
 }
 
+void Scene::record_hook_call(const SceneObject& target, const std::string& component,
+                             const std::string& operation) {
+  ++hook_calls_made_;
+  if (hook_calls_.size() >= kMaxHookCallsKept) return;
+  // The path's length without making it: names and the slashes between them.
+  std::size_t bytes = component.size() + operation.size();
+  for (const SceneObject* o = &target; o != nullptr; o = o->parent()) bytes += o->name().size() + 1;
+  if (hook_call_bytes_ + bytes > kMaxHookCallBytes) return;
+  hook_call_bytes_ += bytes;
+  hook_calls_.push_back({target.path(), component, operation});
+}
+
 std::shared_ptr<const Texture> Scene::texture(const std::string& path) {
   auto& t = textures_[path];
   if (!t) t = std::make_shared<const Texture>(Texture{path});

@@ -189,15 +189,26 @@ class Scene {
   void add_template_material(std::string name) { template_materials_.insert(std::move(name)); }
 
   // Calls of stored hook listeners, in order, since the last clear (the player's trace reads
-  // them once per frame).
+  // them once per frame). At most kMaxHookCallsKept calls, and kMaxHookCallBytes of their texts,
+  // are kept between two clears; later ones are only counted, so that a run that never clears
+  // (or hooks that fire by the thousand on objects with long names) stays bounded.
+  static constexpr std::size_t kMaxHookCallsKept = 10'000;
+  static constexpr std::size_t kMaxHookCallBytes = std::size_t{4} << 20;  // 4 MiB
   struct HookCall {
     std::string target;  // object path
     std::string component;
     std::string operation;
   };
   const std::vector<HookCall>& hook_calls() const { return hook_calls_; }
-  void record_hook_call(HookCall call) { hook_calls_.push_back(std::move(call)); }
-  void clear_hook_calls() { hook_calls_.clear(); }
+  // Calls since the last clear, kept or not.
+  std::size_t hook_calls_made() const { return hook_calls_made_; }
+  void record_hook_call(const SceneObject& target, const std::string& component,
+                        const std::string& operation);
+  void clear_hook_calls() {
+    hook_calls_.clear();
+    hook_calls_made_ = 0;
+    hook_call_bytes_ = 0;
+  }
 
   // While one lives, objects and components destroyed outside a frame keep their memory until
   // the last one ends (as they do until the end of a frame), so that code still running on them
@@ -292,6 +303,8 @@ class Scene {
   std::vector<std::string> outside_paths_;
   std::map<std::string, std::shared_ptr<const Texture>> textures_;
   std::vector<HookCall> hook_calls_;
+  std::size_t hook_calls_made_ = 0;
+  std::size_t hook_call_bytes_ = 0;
   double accumulator_ = 0;
   bool loading_ = false;
   bool finishing_load_ = false;

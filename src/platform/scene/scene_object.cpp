@@ -70,16 +70,34 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
   if (keep_world) {
     if (parent_ != nullptr) {
       const Transform& pt = parent_->transform();
-      transform_.local_position_ = pt.inverse_transform_point(world_pos);
+      const Vec3 local_pos = pt.inverse_transform_point(world_pos);
       transform_.local_rotation_ = (pt.rotation().conjugate() * world_rot).normalized();
+      // On an axis where the parent's scale is 0 no local scale keeps the world one: the child
+      // keeps its own there, so that it takes its size again when the parent grows back (a 0
+      // would leave it flat for good).
       const Vec3 ps = pt.lossy_scale();
-      auto d = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-      transform_.local_scale_ = {d(world_scale.x, ps.x), d(world_scale.y, ps.y),
-                                 d(world_scale.z, ps.z)};
+      const Vec3 old_scale = transform_.local_scale_;
+      auto d = [](float a, float b, float kept) { return b == 0 ? kept : a / b; };
+      const Vec3 local_scale = {d(world_scale.x, ps.x, old_scale.x),
+                                d(world_scale.y, ps.y, old_scale.y),
+                                d(world_scale.z, ps.z, old_scale.z)};
+      // A parent of a scale near the floats' end (1e-45) puts the kept pose beyond them: that
+      // part of the local pose stays as it was, as the transform's setters refuse it.
+      if (!transform_.refuse(is_finite(local_pos), "position")) {
+        transform_.local_position_ = local_pos;
+      }
+      if (!transform_.refuse(is_finite(local_scale), "scale")) {
+        transform_.local_scale_ = local_scale;
+      }
     } else {
-      transform_.local_position_ = world_pos;
+      // The world pose under ancestors too large to compose is not finite either.
+      if (!transform_.refuse(is_finite(world_pos), "position")) {
+        transform_.local_position_ = world_pos;
+      }
       transform_.local_rotation_ = world_rot;
-      transform_.local_scale_ = world_scale;
+      if (!transform_.refuse(is_finite(world_scale), "scale")) {
+        transform_.local_scale_ = world_scale;
+      }
     }
   }
   scene_->object_parent_changed(*this, old);

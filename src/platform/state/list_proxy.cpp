@@ -17,14 +17,67 @@ bool ListProxy::item(int index, AnyValue& out, std::string& error) const {
   return true;
 }
 
-void ListProxy::add(AnyValue value) {
+namespace {
+
+std::size_t value_bytes(const Value& v) {
+  std::size_t n = sizeof(Value);
+  if (const auto* s = v.get_if<std::string>()) n += s->size();
+  if (const auto* c = v.get_if<Curve>()) n += c->keys().size() * sizeof(Keyframe);
+  if (const auto* list = v.get_if<Value::List>()) {
+    for (const Value& item : *list) n += value_bytes(item);
+  }
+  return n;
+}
+
+}  // namespace
+
+std::size_t item_bytes(const AnyValue& item) {
+  std::size_t n = sizeof(AnyValue) - sizeof(Value) + value_bytes(item.value);
+  for (const std::string& name : item.type.enum_names) n += sizeof(std::string) + name.size();
+  if (item.type.element) {
+    for (const std::string& name : item.type.element->enum_names) n += name.size();
+  }
+  return n;
+}
+
+std::string list_bounds_problem(const std::vector<AnyValue>& items) {
+  if (items.size() > ListProxy::kMaxItems) {
+    return "a list holds at most " + std::to_string(ListProxy::kMaxItems) + " items, this one " +
+           std::to_string(items.size());
+  }
+  std::size_t bytes = 0;
+  for (const AnyValue& item : items) bytes += item_bytes(item);
+  if (bytes > ListProxy::kMaxBytes) {
+    return "a list holds at most " + std::to_string(ListProxy::kMaxBytes >> 20) +
+           " MiB of items, this one " + std::to_string(bytes) + " bytes";
+  }
+  return {};
+}
+
+void ListProxy::set_items(std::vector<AnyValue> items) {
+  items_ = std::move(items);
+  bytes_ = 0;
+  for (const AnyValue& item : items_) bytes_ += item_bytes(item);
+}
+
+bool ListProxy::add(AnyValue value, std::string& error) {
+  const std::size_t bytes = item_bytes(value);
+  if (items_.size() >= kMaxItems || bytes_ + bytes > kMaxBytes) {
+    error = "ListProxy " + in_quotes(reference_) + ": the list is full (" +
+            std::to_string(kMaxItems) + " items or " + std::to_string(kMaxBytes >> 20) +
+            " MiB); the value is not added";
+    return false;
+  }
+  bytes_ += bytes;
   items_.push_back(std::move(value));
   on_added_.invoke();
+  return true;
 }
 
 bool ListProxy::remove_at(int index, std::string& error) {
   AnyValue unused;
   if (!item(index, unused, error)) return false;
+  bytes_ -= item_bytes(items_[static_cast<std::size_t>(index)]);
   items_.erase(items_.begin() + index);
   on_removed_.invoke();
   return true;
@@ -33,6 +86,7 @@ bool ListProxy::remove_at(int index, std::string& error) {
 void ListProxy::clear() {
   if (items_.empty()) return;
   items_.clear();
+  bytes_ = 0;
   on_cleared_.invoke();
 }
 

@@ -25,16 +25,26 @@ namespace p2d {
 
 class ListProxy final : public Component {
  public:
+  // A list holds at most this many items, and this many bytes of them (item_bytes): a flow that
+  // adds in every frame, or in a loop of transitions, stops at the bound instead of filling the
+  // machine. A scene file with a longer list does not load.
+  static constexpr std::size_t kMaxItems = 100'000;
+  static constexpr std::size_t kMaxBytes = std::size_t{16} << 20;  // 16 MiB
+
   const std::string& reference() const { return reference_; }
   void set_reference(std::string name) { reference_ = std::move(name); }
 
   const std::vector<AnyValue>& items() const { return items_; }
-  void set_items(std::vector<AnyValue> items) { items_ = std::move(items); }
+  // The items as given (a scene file's are within the bounds: the loader checks them).
+  void set_items(std::vector<AnyValue> items);
   int count() const { return static_cast<int>(items_.size()); }
+  // The bytes the items take, as the bound counts them.
+  std::size_t bytes() const { return bytes_; }
   // Item `index`; false, with `error` saying why, when there is none.
   bool item(int index, AnyValue& out, std::string& error) const;
-  // Adds at the end and raises on_added.
-  void add(AnyValue value);
+  // Adds the value at the end and raises on_added; false, with `error`, when the list is at
+  // its bounds (nothing is added and nothing raised).
+  bool add(AnyValue value, std::string& error);
   // Removes item `index` and raises on_removed; false, with `error`, when there is none.
   bool remove_at(int index, std::string& error);
   // Removes every item and raises on_cleared, when there was one (clearing an empty list
@@ -55,7 +65,14 @@ class ListProxy final : public Component {
   EventHook<> on_added_;
   EventHook<> on_removed_;
   EventHook<> on_cleared_;
+  std::size_t bytes_ = 0;
 };
+
+// The bytes an item takes as ListProxy's bound counts them: its fixed part and what it holds
+// (texts, names, curve keys, the items of an array).
+std::size_t item_bytes(const AnyValue& item);
+// What is wrong with a list of `items` for a ListProxy ("" when nothing).
+std::string list_bounds_problem(const std::vector<AnyValue>& items);
 
 // The proxy on `target` under `reference` (the rules above); nullptr, with `error` set (empty for
 // no target), when none matches.

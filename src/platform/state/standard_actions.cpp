@@ -298,7 +298,8 @@ std::string FormatTextAction::text() const {
   const std::string& f = format.get();
   std::string out;
   out.reserve(f.size());
-  for (std::size_t i = 0; i < f.size(); ++i) {
+  // Past the longest text an input stores, the rest would be thrown away with it.
+  for (std::size_t i = 0; i < f.size() && out.size() <= kMaxMachineTextBytes; ++i) {
     if (f[i] == '{') {
       std::size_t j = i + 1, index = 0;
       while (j < f.size() && j - i <= 4 && f[j] >= '0' && f[j] <= '9') {
@@ -354,7 +355,11 @@ void ListAddAction::on_enter() {
     log_error("ListAdd: value is none; nothing is added");
     return;
   }
-  proxy()->add(value.get());
+  std::string error;
+  if (!proxy()->add(value.get(), error)) {
+    log_error("ListAdd: " + error);
+    report_limit(error);
+  }
 }
 
 void ListRemoveAtAction::on_enter() {

@@ -1,5 +1,6 @@
 #include "platform/state/state_action.h"
 
+#include "platform/core/text.h"
 #include "platform/io/read_context.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene.h"
@@ -48,6 +49,24 @@ void StateAction::log_warning(std::string_view text, const Object* context) cons
   if (machine_ == nullptr) return;
   scene().log().warning(text, context ? context : &owner());
 }
+
+void StateAction::report_limit(std::string_view what) const {
+  if (machine_ == nullptr || !machine_->is_alive()) return;
+  scene().log().once(LogLevel::Error, machine_,
+                     machine_->display_name() + ": " + std::string(type_name()) + " in state " +
+                         in_quotes(state_ ? state_->name() : std::string()) + ": " +
+                         std::string(what));
+}
+
+namespace {
+// Scenes of other threads run actions of their own.
+thread_local StateAction* running = nullptr;
+}  // namespace
+
+StateAction::Running::Running(StateAction& action) : previous_(running) { running = &action; }
+StateAction::Running::~Running() { running = previous_; }
+
+StateAction* running_action() { return running; }
 
 float StateAction::delta_time() const { return scene().time().delta; }
 double StateAction::time_since_load() const { return scene().time().since_load; }

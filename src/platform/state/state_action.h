@@ -108,6 +108,9 @@ class StateAction {
   void log_error(std::string_view text) const;
   // A warning in the engine log, exactly as given, with `context` (default: the machine's owner).
   void log_warning(std::string_view text, const Object* context = nullptr) const;
+  // A bound of the engine met (a text too long to store, a full list): one error in the engine
+  // log, "<machine>: <action type> in state '<state>': <what>", once per machine and text.
+  void report_limit(std::string_view what) const;
 
   // Seconds of the current frame (inside the fixed-step pass, of the step); seconds since the
   // scene was loaded, at the start of the frame; the scene's seeded random source.
@@ -118,11 +121,28 @@ class StateAction {
  private:
   friend class StateMachine;
   friend class State;
+  friend StateAction* running_action();
+  // Marks `action` as the one whose pass runs on this thread while it lives (see running_action).
+  class Running {
+   public:
+    explicit Running(StateAction& action);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    StateAction* previous_;
+  };
   StateMachine* machine_ = nullptr;
   State* state_ = nullptr;
   const ActionTypeInfo* type_ = nullptr;
   std::string source_;
   bool finished_ = false;
 };
+
+// The action whose pass (preprocessing, entry, frame, late-frame, fixed-step or exit) runs on this
+// thread, the innermost when one sets off another machine's through a hook; nullptr outside
+// them. Inputs use it to say which action met a bound.
+StateAction* running_action();
 
 }  // namespace p2d

@@ -121,6 +121,7 @@ StateAction* StateMachine::add_action(State& state, std::unique_ptr<StateAction>
   // A machine that has started prepared its actions already: this one is prepared now.
   if (started_) {
     busy_ = true;
+    const StateAction::Running running(*a);
     a->preprocess();
     busy_ = false;
   }
@@ -175,6 +176,18 @@ FieldValue StateMachine::states_value() const {
       if (a->type_ == nullptr || !a->type_->create) continue;  // made in code, not registered
       std::unique_ptr<StateAction> copy = a->type_->create();
       copy_inputs(*a->type_, *a, *copy);
+      // An input naming a variable the machine does not have now, or one of another kind (its
+      // variables set anew by code), reads as none: so it is saved, since a file naming it
+      // would not load.
+      for (const auto& reach : a->type_->var_inputs) {
+        reach(*copy, [&](VarBase& input) {
+          if (!input.uses_variable()) return;
+          Variable* v = variable(input.variable_name());
+          if (v == nullptr || (!input.any_kind() && !same_variable_type(input.type(), v->type))) {
+            input.set_none();
+          }
+        });
+      }
       sd.actions.push_back(
           {a->type_, std::shared_ptr<const StateAction>(std::move(copy)), a->source_});
     }
@@ -271,6 +284,7 @@ void StateMachine::start() {
   for (std::size_t i = 0; i < states_.size(); ++i) {
     State& s = *states_[i];
     for (std::size_t k = 0; k < s.actions_.size(); ++k) {
+      const StateAction::Running running(*s.actions_[k]);
       s.actions_[k]->preprocess();
       if (!is_alive()) return;
     }
@@ -339,7 +353,11 @@ void StateMachine::send_event(const std::string& event) {
   // Log lines are made only while the machine keeps its log: some flows send an event in every
   // frame (a comparison every frame), and an ignored event then costs nothing.
   const auto note = [&](const char* what, const std::string& rest) {
-    if (logging_) write_log(LogLevel::Info, "event " + in_quotes(event) + what + rest);
+    // A long name is cut here, so that the line still says what became of the event.
+    if (logging_) {
+      write_log(LogLevel::Info,
+                "event " + in_quotes(shorten_text(event, kMachineLogEntryBytes / 4)) + what + rest);
+    }
   };
   if (!is_active_and_enabled()) {
     note(" ignored: the machine is not active", "");
@@ -404,6 +422,7 @@ void StateMachine::take_transitions() {
       ensure_bound();
       busy_ = true;
       for (std::size_t i = 0; i < left->actions_.size(); ++i) {
+        const StateAction::Running running(*left->actions_[i]);
         left->actions_[i]->on_exit();
         if (!is_alive()) return;
       }
@@ -439,6 +458,7 @@ void StateMachine::run_pass(Pass pass) {
   for (std::size_t i = 0; i < s->actions_.size(); ++i) {
     StateAction& a = *s->actions_[i];
     if (a.finished_) continue;
+    const StateAction::Running running(a);
     switch (pass) {
       case Pass::Enter:
         a.on_enter();
@@ -499,12 +519,16 @@ void StateMachine::write_log(LogLevel level, std::string_view text) {
   MachineLogEntry e;
   e.frame = scene().time().frame;
   e.time = scene().time().since_load;
-  e.state = current_state_name();
+  e.state = shorten_text(current_state_name(), kMachineLogEntryBytes);
   e.level = level;
-  e.text = std::string(text);
+  e.text = shorten_text(text, kMachineLogEntryBytes);
+  log_bytes_ += e.text.size() + e.state.size();
   log_.push_back(std::move(e));
   ++log_written_;
-  if (log_.size() > kMachineLogKept) log_.pop_front();
+  while (log_.size() > kMachineLogKept || (log_bytes_ > kMachineLogBytes && log_.size() > 1)) {
+    log_bytes_ -= log_.front().text.size() + log_.front().state.size();
+    log_.pop_front();
+  }
 }
 
 // [SECTION] The editor check

@@ -47,8 +47,13 @@ class StateMachine;
 
 inline constexpr const char* kFinishedEvent = "FINISHED";
 inline constexpr int kMaxTransitionsPerFrame = 100;
-// The machine's log keeps this many of its latest entries.
+// The machine's log keeps this many of its latest entries, and at most kMachineLogBytes of their
+// texts and state names together (the oldest go first); a text or a state name longer than
+// kMachineLogEntryBytes is cut (shorten_text), so that an event whose name is megabytes long,
+// logged every frame, costs a few kilobytes.
 inline constexpr std::size_t kMachineLogKept = 1000;
+inline constexpr std::size_t kMachineLogBytes = std::size_t{1} << 20;       // 1 MiB
+inline constexpr std::size_t kMachineLogEntryBytes = std::size_t{4} << 10;  // 4 KiB
 
 using Transition = TransitionData;
 
@@ -139,7 +144,7 @@ class StateMachine final : public Component {
   // Records an entry while logging is on.
   void write_log(LogLevel level, std::string_view text);
   const std::deque<MachineLogEntry>& log_entries() const { return log_; }
-  // Entries written so far; the log keeps the latest kMachineLogKept.
+  // Entries written so far; the log keeps the latest (kMachineLogKept, kMachineLogBytes).
   long log_written() const { return log_written_; }
 
   // [SECTION] Scene file values: the fields "variables", "states" and "global_transitions"
@@ -195,6 +200,7 @@ class StateMachine final : public Component {
   int frame_transitions_ = 0;
   std::vector<const State*> frame_states_;  // every entry of that frame, in order
   std::deque<MachineLogEntry> log_;
+  std::size_t log_bytes_ = 0;  // of the texts and state names kept
   long log_written_ = 0;
 };
 

@@ -57,6 +57,10 @@ void register_state_types(Registry& r) {
       .tooltip("Name that list actions use when the object carries several lists")
       .describe("the list's reference name; list actions find it by object and this name")
       .property("items", &ListProxy::items, &ListProxy::set_items)
+      .check([](const FieldValue& v) -> std::string {
+        std::vector<AnyValue> items;
+        return FieldCodec<std::vector<AnyValue>>::from(v, items) ? list_bounds_problem(items) : "";
+      })
       .describe(
           "the items, each with its own kind: true, 3, 2.5, \"text\", or {\"kind\": K, "
           "\"value\": V}")

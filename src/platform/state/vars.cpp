@@ -1,6 +1,8 @@
 #include "platform/state/vars.h"
 
+#include "platform/core/text.h"
 #include "platform/scene/scene_object.h"
+#include "platform/state/state_action.h"
 #include "platform/state/state_data.h"
 
 namespace p2d {
@@ -44,6 +46,17 @@ const Value* VarBase::current() const {
 }
 
 bool VarBase::write(const Value& v) {
+  if (const std::string* text = v.get_if<std::string>();
+      text != nullptr && text->size() > kMaxMachineTextBytes && mode_ != Mode::None) {
+    if (StateAction* a = running_action()) {
+      a->report_limit("made a text longer than " + std::to_string(kMaxMachineTextBytes) +
+                      " bytes for " +
+                      (mode_ == Mode::Variable ? "the variable " + in_quotes(name_)
+                                               : std::string("a literal input")) +
+                      "; it is not stored, and the input keeps its value");
+    }
+    return false;
+  }
   switch (mode_) {
     case Mode::Literal:
       if (!holds_type(v, type_)) return false;

@@ -16,6 +16,12 @@ namespace p2d {
 
 class SceneObject;
 
+// The longest text that a state action stores into an input, a variable or a literal: a longer
+// one is not stored (the input keeps its value) and the action's machine logs one error naming
+// itself, the action and the state (StateAction::report_limit). A flow that formats a text into
+// the variable it reads (FormatText "{0}{0}") would otherwise double it every frame.
+inline constexpr std::size_t kMaxMachineTextBytes = std::size_t{1} << 20;  // 1 MiB
+
 // A variable of a state machine: its name, its kind and its current value.
 struct Variable {
   std::string name;
@@ -55,7 +61,7 @@ class VarBase {
   // variable that is not bound.
   const Value* current() const;
   // Stores `v`: into the literal, or into the bound variable; nowhere for none. False when it
-  // went nowhere or `v` is not of the input's kind.
+  // went nowhere, `v` is not of the input's kind, or it is a text beyond kMaxMachineTextBytes.
   bool write(const Value& v);
   void set_literal_value(Value v);
 

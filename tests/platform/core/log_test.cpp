@@ -1,5 +1,5 @@
 // The engine log: texts kept exactly and styled for a terminal on request, one line per object
-// and text when asked, and a bound on the lines kept.
+// and text when asked, and bounds on the lines kept, their bytes and the keys of once().
 #include "platform/core/log.h"
 
 #include "platform/scene/scene.h"
@@ -57,6 +57,48 @@ TEST(Log, KeepsItsFirstLinesAndCountsEveryOne) {
   EXPECT_EQ(log.written(LogLevel::Warning), Log::kMaxEntries + 5);
   EXPECT_EQ(log.written(LogLevel::Error), 1u);
   EXPECT_EQ(echoed, Log::kMaxEntries + 6);
+}
+
+// Lines about an object whose name is megabytes long: each is cut, and the lines kept hold at
+// most kMaxBytes; once() remembers at most kMaxOnceKeys keys, whatever their length.
+TEST(Log, KeepsAtMostItsBytesAndCutsLongLines) {
+  Log log;
+  const std::string name(Log::kMaxLineBytes * 3, 'n');
+  log.describe = [&](const Object*) { return name; };
+  Scene s;
+  const SceneObject& o = s.create_object("o");
+  log.warning("about " + name, &o);
+  const LogEntry& first = log.entries().front();
+  const std::string note =
+      " ... (" + std::to_string(name.size() + 6 - (Log::kMaxLineBytes - 32)) + " more bytes)";
+  EXPECT_EQ(first.text, "about " + name.substr(0, Log::kMaxLineBytes - 32 - 6) + note);
+  EXPECT_LE(first.context.size(), Log::kMaxLineBytes);
+  // A cut never splits a character: "é" is two bytes.
+  std::string text;
+  for (std::size_t i = 0; i < Log::kMaxLineBytes; ++i) text += "\xc3\xa9";
+  EXPECT_EQ(shorten_text(text, 64).substr(0, 32), text.substr(0, 32));
+  EXPECT_EQ(shorten_text(text, 65).substr(0, 33), text.substr(0, 32) + " ");
+  std::size_t lines = 1;
+  while (log.entries().size() == lines && lines < 10'000) {
+    log.warning(name, &o);
+    ++lines;
+  }
+  std::size_t bytes = 0;
+  for (const LogEntry& e : log.entries())
+    bytes += e.text.size() + e.context.size() + e.source.size();
+  EXPECT_LE(bytes, Log::kMaxBytes);
+  EXPECT_GT(bytes, Log::kMaxBytes - 2 * Log::kMaxLineBytes);
+  EXPECT_EQ(log.written(LogLevel::Warning), lines);
+  log.clear();
+  log.describe = nullptr;
+  for (std::size_t i = 0; i < Log::kMaxOnceKeys; ++i)
+    log.once(LogLevel::Info, nullptr, std::to_string(i));
+  log.once(LogLevel::Info, nullptr, "0");
+  EXPECT_EQ(log.written(LogLevel::Info), Log::kMaxOnceKeys);
+  // Beyond the keys it remembers, a new key's line comes every time.
+  log.once(LogLevel::Info, nullptr, "new");
+  log.once(LogLevel::Info, nullptr, "new");
+  EXPECT_EQ(log.written(LogLevel::Info), Log::kMaxOnceKeys + 2);
 }
 
 }  // namespace

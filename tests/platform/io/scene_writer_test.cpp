@@ -1,6 +1,7 @@
 // Saving scenes: defaults left out and the round trip, transient objects and components left out,
 // a NaN saved so that loading refuses it where it stands, and references that no path names
-// alone saved as none.
+// alone saved as none, and the check that commands run before they write a scene.
+#include "platform/io/scene_check.h"
 #include "platform/io/scene_file.h"
 #include "platform/physics/box_collider_2d.h"
 #include "platform/physics/circle_collider_2d.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,35 @@ TEST(SceneFile, AReferenceThatNoPathNamesAloneIsSavedAsNone) {
   // A path that names its object alone is written as before.
   EXPECT_EQ(again.scene->find("second")->get_component<HingeJoint2D>()->connected_body(),
             again.scene->find("other")->get_component<RigidBody2D>());
+}
+
+// The check that commands run before they write a scene (bake, the editor's save): the text
+// loads again, or each value at fault is named by its object, component and field.
+TEST(SceneFile, ATextThatWouldNotLoadAgainIsNamedByItsPlaces) {
+  Scene s;
+  SceneObject& bowl = s.create_object("bowl");
+  SceneObject& rim = s.create_object("rim");
+  rim.set_parent(&bowl);
+  const float inf = std::numeric_limits<float>::infinity();
+  auto* edge = rim.add_component<EdgeCollider2D>();
+  edge->set_points(std::vector<Vec2>{{0, 0}, {inf, 1}, {3, std::nanf("")}});
+  const std::vector<std::string> problems = scene_text_problems(save_scene(s), engine_registry());
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0],
+            "bowl/rim: EdgeCollider2D.points[1][0]: expected a finite number, found \"Infinity\" "
+            "(only a few fields, such as distances, take \"Infinity\")");
+  EXPECT_EQ(problems[1].substr(0, 37), "bowl/rim: EdgeCollider2D.points[2][1]");
+  edge->set_points(std::vector<Vec2>{{0, 0}, {1, 1}});
+  EXPECT_TRUE(scene_text_problems(save_scene(s), engine_registry()).empty());
+  // Places outside components: the scene's settings, materials and an object's own keys.
+  const nlohmann::json doc = nlohmann::json::parse(
+      R"({"settings": {"gravity": [0, 1]}, "materials": {"ice": {"friction": 0}},
+          "objects": [{"name": "a", "position": [1, 2], "children": [{"name": "b",
+            "components": [{"type": "BoxCollider2D"}]}]}]})");
+  EXPECT_EQ(scene_place(doc, "/settings/gravity/1"), "settings.gravity[1]");
+  EXPECT_EQ(scene_place(doc, "/materials/ice/friction"), "materials.ice.friction");
+  EXPECT_EQ(scene_place(doc, "/objects/0/position/0"), "a: position[0]");
+  EXPECT_EQ(scene_place(doc, "/objects/0/children/0/components/0/size"), "a/b: BoxCollider2D.size");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include "platform/io/scene_file.h"
+#include "platform/state/state_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,37 @@ TEST(StateMachine, MachinesSaveAsTheyLoad) {
     EXPECT_NE(once.find(piece), std::string::npos) << piece << "\n" << once;
   }
   EXPECT_EQ(once.find("\"everyFrame\": false"), std::string::npos);
+}
+
+// Found by the soak. A quaternion of a file was normalised each time it was read, which moved
+// its last bits: saved, loaded and saved again gave another text. And a machine whose variables
+// code set anew without one its inputs named was saved naming it, a file that did not load: such
+// an input reads as none, and is saved so.
+TEST(StateMachine, WhatAMachineSavesLoadsAndSavesTheSame) {
+  SceneLoad l = load_scene_text(
+      R"({"format": "puzzle2d-scene", "version": 1, "objects": [{"name": "level", "components": [
+      {"type": "StateMachine", "name": "m", "start": "s",
+       "variables": [{"name": "q", "kind": "quat", "value": [0.3, -0.7, 0.2, 0.9]},
+                     {"name": "t", "kind": "string"}, {"name": "n", "kind": "int"}],
+       "states": [{"name": "s", "actions": [{"type": "SetText", "text": {"var": "t"}},
+                                            {"type": "SetInt", "variable": {"var": "n"}}]}]}]}]})",
+      "machine.json", ".", state_test_registry());
+  ASSERT_TRUE(l.scene) << (l.errors.empty() ? "" : l.errors[0].to_string());
+  Scene& scene = *l.scene;
+  scene.frame(1.0f / 60);
+  const std::string once = save_scene(scene);
+  EXPECT_EQ(saved(once, "saved.json"), once);
+  StateMachine* m = scene.find("level")->get_component<StateMachine>();
+  auto fewer = std::make_shared<VariablesData>();
+  fewer->variables.push_back({"n", FieldType{FieldKind::String}, FieldValue(std::string("x"))});
+  ASSERT_TRUE(m->set_variables_value(FieldValue(std::shared_ptr<const StructuredValue>(fewer))));
+  const std::string after = save_scene(scene);
+  EXPECT_EQ(after.find("\"var\""), std::string::npos) << after;
+  EXPECT_FALSE(saved(after, "after.json").empty());
+  // The inputs read as none in the machine as in the file: one error each, and nothing breaks.
+  const std::size_t before = scene.log().written(LogLevel::Error);
+  scene.frame(1.0f / 60);
+  EXPECT_EQ(scene.log().written(LogLevel::Error), before + 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/polygon_collider_2d.h"
 #include "platform/physics/rigid_body_2d.h"
+#include "platform/physics/world_shapes.h"
 #include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
@@ -473,6 +474,49 @@ TEST(physics_collider, InvalidShapesWarnOnceAndCollideWithNothingUntilFixed) {
     }
     EXPECT_GT(b.position().y, 0.4f) << "the fixed collider holds the ball";
     EXPECT_EQ(warnings_naming(s, "bad"), 1u);
+  }
+}
+
+// Box2D pairs the edges of one chain with one another before it drops the pairs of one body, in
+// the same memory as every other pair: a chain whose edges cross one another by the thousand
+// (a crowded spiral) counts against the crowd budget as a pile does, and is refused whole.
+TEST(physics_collider, AChainWhoseOwnEdgesCrowdIsRefusedLikeAPile) {
+  // 2,000 chords of a circle of radius 2, each crossing most of the others: about 2 million
+  // pairs among its own edges.
+  std::vector<Vec2> star;
+  for (int i = 0; i < 2000; ++i) {
+    star.push_back(
+        {2 * std::cos(3.3f * static_cast<float>(i)), 2 * std::sin(3.3f * static_cast<float>(i))});
+  }
+  // 50,000 points along a line: each edge meets only its neighbours.
+  std::vector<Vec2> line;
+  for (int i = 0; i < 50000; ++i) line.push_back({-5 + 0.0002f * static_cast<float>(i), 0});
+  for (const bool dynamic : {false, true}) {
+    SCOPED_TRACE(dynamic ? "on a dynamic body" : "static");
+    Scene s;
+    SceneObject& o = s.create_object("star");
+    if (dynamic) o.add_component<RigidBody2D>()->set_gravity_scale(0);
+    auto* edge = o.add_component<EdgeCollider2D>();
+    edge->set_points(star);
+    SceneObject& floor = s.create_object("floor");
+    floor.transform().set_position({0, -10, 0});
+    floor.add_component<EdgeCollider2D>()->set_points(line);
+    RigidBody2D& b = ball(s, {0, -8}, 0.25f);
+    step_physics(s, 60);
+    std::vector<ColliderShape> shapes;
+    s.physics().collider_shapes(*edge, shapes);
+    EXPECT_TRUE(shapes.empty());
+    EXPECT_TRUE(s.log().contains(
+        "star: EdgeCollider2D gets no shape: more than 1000000 pairs of colliders came to "
+        "overlap since the last physics step; it collides with nothing until its shape or place "
+        "changes"));
+    // The long line took its shape and holds the ball.
+    EXPECT_NEAR(b.transform().position().y, -10 + 0.25f + 0.01f, 0.02f);
+    // A chain that is no crowd takes its shape again.
+    edge->set_points(std::vector<Vec2>{{-1, 0}, {0, 1}, {1, 0}});
+    step_physics(s, 1);
+    s.physics().collider_shapes(*edge, shapes);
+    EXPECT_EQ(shapes.size(), 2u);
   }
 }
 

@@ -54,6 +54,26 @@ TEST(EventHook, CallsListenersInOrderWithOrWithoutArguments) {
   EXPECT_EQ(s.log().count("hook listener: Gadget has no operation Explode"), 1u);
 }
 
+// Hook calls between two reads of the trace: kept up to their bounds, all counted.
+TEST(EventHook, CallsAreRecordedUpToTheirBoundsAndAllCounted) {
+  const Registry r = make_registry();
+  Scene s(SceneSettings{}, &r);
+  SceneObject& target = s.create_object("target");
+  target.add_component<Gadget>();
+  auto* source = s.create_object("source").add_component<Gadget>();
+  source->on_fire.add_listener(target, "Gadget", "Fire");
+  for (std::size_t i = 0; i < Scene::kMaxHookCallsKept + 5; ++i) source->on_fire.invoke();
+  EXPECT_EQ(s.hook_calls().size(), Scene::kMaxHookCallsKept);
+  EXPECT_EQ(s.hook_calls_made(), Scene::kMaxHookCallsKept + 5);
+  s.clear_hook_calls();
+  EXPECT_EQ(s.hook_calls_made(), 0u);
+  // A name of 1 MiB: three calls fit in the 4 MiB.
+  target.set_name(std::string(std::size_t{1} << 20, 't'));
+  for (int i = 0; i < 10; ++i) source->on_fire.invoke();
+  EXPECT_EQ(s.hook_calls().size(), 3u);
+  EXPECT_EQ(s.hook_calls_made(), 10u);
+}
+
 // An operation of several arguments: a listener gives them by name; the file is checked against
 // their names and kinds, and written back as it was given.
 TEST(EventHook, OperationsOfSeveralArgumentsTakeThemByName) {

@@ -65,6 +65,36 @@ TEST(Transform, SetParentKeepsWorldPoseOrLocalValues) {
   EXPECT_TRUE(s.log().entries().size() == 1);
 }
 
+// Under a parent whose scale cannot give the world pose back (0 on an axis, or so small that
+// dividing by it leaves the floats), the child's local pose stays usable.
+TEST(Transform, SetParentNeverGivesALocalPoseThatIsNotFiniteOrFlat) {
+  Scene s;
+  SceneObject& flat = s.create_object("flat");
+  flat.transform().set_local_scale({0, 2, 1});
+  SceneObject& child = s.create_object("child");
+  child.transform().set_local_scale({3, 1, 1});
+  child.set_parent(&flat, true);
+  // x keeps its own 3 (no local x gives a world x of 3 under 0); y divides as ever.
+  expect_near(child.transform().local_scale(), {3, 0.5f, 1});
+  flat.transform().set_local_scale({1, 2, 1});
+  expect_near(child.transform().lossy_scale(), {3, 1, 1});
+  EXPECT_TRUE(s.log().entries().empty());
+
+  SceneObject& tiny = s.create_object("tiny");
+  tiny.transform().set_local_scale({1e-45f, 1e-45f, 1});
+  SceneObject& other = s.create_object("other");
+  other.transform().set_local_position({1, 0, 0});
+  other.set_parent(&tiny, true);
+  // 1 / 1e-45 and 1 / 1e-45 x 1 are beyond the floats: both stay, with one warning each.
+  EXPECT_EQ(other.parent(), &tiny);
+  expect_near(other.transform().local_scale(), {1, 1, 1});
+  expect_near(other.transform().local_position(), {1, 0, 0});
+  EXPECT_TRUE(s.log().contains("tiny/other: a scale that is not a finite number was not applied"));
+  EXPECT_TRUE(
+      s.log().contains("tiny/other: a position that is not a finite number was not applied"));
+  EXPECT_EQ(s.log().entries().size(), 2u);
+}
+
 TEST(Transform, UpAxisPointsAlongAVector) {
   Scene s;
   SceneObject& o = s.create_object("o");

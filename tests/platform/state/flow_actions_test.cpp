@@ -109,14 +109,14 @@ TEST(FlowActions, AListProxyRaisesAHookForEachChange) {
   int removed = 0, cleared = 0;
   bin->on_removed().add_listener([&] { ++removed; });
   bin->on_cleared().add_listener([&] { ++cleared; });
+  std::string why;
   for (int i = 0; i < 2; ++i) {
-    bin->add({FieldType{FieldKind::Bool}, Value(true)});
+    EXPECT_TRUE(bin->add({FieldType{FieldKind::Bool}, Value(true)}, why));
     frames(*s, 1);
     EXPECT_EQ(state_of(*s, "counter"), "watch") << i;
   }
-  bin->add({FieldType{FieldKind::Bool}, Value(true)});
+  EXPECT_TRUE(bin->add({FieldType{FieldKind::Bool}, Value(true)}, why));
   EXPECT_EQ(state_of(*s, "counter"), "won");
-  std::string why;
   EXPECT_TRUE(bin->remove_at(0, why));
   EXPECT_FALSE(bin->remove_at(7, why));
   EXPECT_EQ(removed, 1);

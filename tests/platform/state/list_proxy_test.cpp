@@ -94,5 +94,54 @@ TEST(ListProxy, ListActionsChangeTheListsWhileTheLevelPlays) {
             "ListRemoveAt: ListProxy 'found': no item 9 in a list of 4");
 }
 
+// A flow that adds in a loop of transitions (100 entries a frame) stops at the list's bounds.
+TEST(ListProxy, AListStopsGrowingAtItsBoundsWithOneError) {
+  SceneLoad l = load_scene_text(R"({"format": "puzzle2d-scene", "version": 1, "objects": [
+      {"name": "bag", "components": [{"type": "ListProxy", "reference": "found"},
+        {"type": "StateMachine", "name": "adder", "start": "add",
+         "variables": [{"name": "v", "kind": "string", "value": "x"}],
+         "states": [{"name": "add", "actions": [{"type": "ListAdd", "gameObject": "owner",
+           "reference": "found", "value": {"var": "v"}}], "transitions": {"FINISHED": "add"}}]}]}]})",
+                                "lists.json", ".", testing::state_test_registry());
+  ASSERT_TRUE(l.scene) << (l.errors.empty() ? "" : l.errors[0].to_string());
+  Scene& scene = *l.scene;
+  ListProxy* list = scene.find("bag")->get_component<ListProxy>();
+  list->set_items(std::vector<AnyValue>(ListProxy::kMaxItems - 30,
+                                        AnyValue{FieldType{FieldKind::Int}, Value(1)}));
+  scene.frame(1.0f / 60);
+  EXPECT_EQ(static_cast<std::size_t>(list->count()), ListProxy::kMaxItems);
+  const std::string error =
+      "adder: ListAdd in state 'add': ListProxy 'found': the list is full (100000 items or 16 "
+      "MiB); the value is not added";
+  EXPECT_EQ(scene.log().count(error), 1u);
+  scene.frame(1.0f / 60);
+  EXPECT_EQ(scene.log().count(error), 1u);
+  // Bytes: texts of 1 MiB fill 16 MiB after 15 of them.
+  list->clear();
+  const AnyValue big{FieldType{FieldKind::String}, Value(std::string(kMaxMachineTextBytes, 'b'))};
+  std::string why;
+  int added = 0, raised = 0;
+  list->on_added().add_listener([&] { ++raised; });
+  while (list->add(big, why)) ++added;
+  EXPECT_EQ(added, 15);
+  EXPECT_EQ(raised, 15);  // the refused one raises nothing
+  EXPECT_LE(list->bytes(), ListProxy::kMaxBytes);
+  // Removing makes room again.
+  ASSERT_TRUE(list->remove_at(0, why));
+  EXPECT_TRUE(list->add(big, why));
+  // A file's list beyond the bound does not load, at its place.
+  std::string items = "[1";
+  for (std::size_t i = 1; i <= ListProxy::kMaxItems; ++i) items += ",1";
+  SceneLoad too_long = load_scene_text(
+      R"({"format": "puzzle2d-scene", "version": 1, "objects": [{"name": "bag", "components": [
+      {"type": "ListProxy", "items": )" +
+          items + "]}]}]}",
+      "long.json", ".", testing::state_test_registry());
+  ASSERT_FALSE(too_long.scene);
+  EXPECT_EQ(too_long.errors.at(0).to_string(),
+            "long.json:2:38: /objects/0/components/0/items: a list holds at most 100000 items, "
+            "this one 100001");
+}
+
 }  // namespace
 }  // namespace p2d

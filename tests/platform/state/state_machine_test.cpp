@@ -3,13 +3,14 @@
 // requests, FINISHED through own or global transitions, the exit pass, transitions taken in the
 // middle of a pass, global transitions and hooks, the loop cut, several machines on one object,
 // actions that try to edit their machine or destroy its object, and the editor checks at their
-// places in the file.
+// places in the file, and what a machine grows while it plays at its bounds.
 //
 // [SECTION] Index
 //   Passes                  - the pass order, requests, FINISHED, the exit pass
 //   Transitions and events  - mid-pass transitions, global transitions, hooks, the loop cut
 //   The machine's object    - edits while it runs, its object destroyed
 //   Editor checks           - every action's check at its place
+//   Bounds                  - a text that grows every frame, the machine's log in entries and bytes
 #include "platform/state/state_machine.h"
 
 #include "state_test_support.h"
@@ -550,6 +551,79 @@ TEST(StateMachine, EditorChecksAreReportedAtTheirActions) {
       EXPECT_EQ(entries[i].source, c.file + ":" + c.expected[i].source);
     }
   }
+}
+
+// [SECTION] Bounds
+
+std::unique_ptr<Scene> machine_scene(const std::string& components) {
+  return load_text(scene_text(R"({"name": "level", "components": [)" + components + "]}"));
+}
+
+Calls errors_of(Scene& scene) {
+  Calls out;
+  for (const LogEntry& e : scene.log().entries()) {
+    if (e.level == LogLevel::Error) out.push_back(e.text);
+  }
+  return out;
+}
+
+TEST(StateMachine, ATextThatGrowsEveryFrameStopsAtTheBoundWithOneError) {
+  // The text doubles every frame: "ab", "abab"... until the next one would pass 1 MiB.
+  auto scene = machine_scene(R"({"type": "StateMachine", "name": "doubler", "start": "grow",
+      "variables": [{"name": "s", "kind": "string", "value": "ab"}],
+      "states": [{"name": "grow", "actions": [{"type": "FormatText", "format": "{0}{0}",
+        "values": [{"var": "s"}], "storeResult": {"var": "s"}, "everyFrame": true}]}]})");
+  ASSERT_TRUE(scene);
+  StateMachine* m = machine_named(*scene, "doubler");
+  for (int i = 0; i < 25; ++i) scene->frame(kFrame);
+  const std::string& s = *m->variable("s")->value.get_if<std::string>();
+  EXPECT_EQ(s.size(), kMaxMachineTextBytes);  // 2 x 2^19: the last that fits
+  EXPECT_EQ(errors_of(*scene),
+            (Calls{"doubler: FormatText in state 'grow': made a text longer than 1048576 bytes "
+                   "for the variable 's'; it is not stored, and the input keeps its value"}));
+  EXPECT_EQ(m->current_state_name(), "grow");  // and the machine goes on
+}
+
+TEST(StateMachine, TheMachineLogIsBoundedInEntriesAndInBytes) {
+  const auto run = [](const std::string& actions, int frames) {
+    auto scene = machine_scene(R"({"type": "StateMachine", "name": "m", "logging": true,
+        "start": "s", "states": [{"name": "s", "actions": [)" +
+                               actions + R"(], "transitions": {"FINISHED": "s"}}]})");
+    for (int i = 0; i < frames; ++i) scene->frame(kFrame);
+    return scene;
+  };
+  // An event sent in every frame that no transition takes is logged each time.
+  const auto every_frame = [](const std::string& event) {
+    return R"({"type": "CompareBool", "boolVariable": true, "isTrue": ")" + event +
+           R"(", "everyFrame": true})";
+  };
+  auto events = run(every_frame("go"), 1100);
+  const StateMachine* m = machine_named(*events, "m");
+  EXPECT_EQ(m->log_entries().size(), kMachineLogKept);
+  EXPECT_EQ(m->log_written(), 1102);  // the start, the entry's comparison and 1100 frames'
+  EXPECT_EQ(m->log_entries().back().text, "event 'go' has no transition from 's'");
+  // A name of 1 MiB is cut in the line, which still says what became of the event.
+  auto long_event = run(every_frame(std::string(1 << 20, 'e')), 3);
+  const std::string& line = machine_named(*long_event, "m")->log_entries().back().text;
+  EXPECT_LE(line.size(), kMachineLogEntryBytes);
+  EXPECT_EQ(line.substr(0, 8), "event 'e");
+  EXPECT_NE(line.find(" more bytes)' has no transition from 's'"), std::string::npos) << line;
+  // Texts of 1 MiB, three actions logging them on each of the 100 entries of the first frame
+  // (the loop of FINISHED is cut there): each entry is cut to 4 KiB, and the entries kept hold
+  // at most 1 MiB together.
+  const std::string log = R"({"type": "Log", "text": ")" + std::string(1 << 20, 't') + R"("})";
+  auto texts = run(log + "," + log + "," + log, 2);
+  m = machine_named(*texts, "m");
+  std::size_t bytes = 0;
+  for (const MachineLogEntry& e : m->log_entries()) {
+    EXPECT_LE(e.text.size(), kMachineLogEntryBytes);
+    bytes += e.text.size() + e.state.size();
+  }
+  EXPECT_LE(bytes, kMachineLogBytes);
+  EXPECT_GT(bytes, kMachineLogBytes - kMachineLogEntryBytes - 8);
+  // The bytes, not the count, held it.
+  EXPECT_LT(m->log_entries().size(), kMachineLogKept);
+  EXPECT_GT(static_cast<std::size_t>(m->log_written()), m->log_entries().size());
 }
 
 }  // namespace
