@@ -148,6 +148,19 @@ class Generator {
       if (!o.comps.empty() && rng_.chance(0.6f)) {
         Comp over{o.comps[rng_.below(o.comps.size())].type, ojson::object(), true};
         fill(over);
+        // A machine given anew is given whole: new states without a start, or without the
+        // states that the template's global transitions name, make a copy the loader rightly
+        // refuses, which would only cost the soak the scene; with no states, it keeps the
+        // template's.
+        if (over.fields.contains("states")) {
+          if (!over.fields.contains("start")) {
+            for (const char* key : {"states", "variables", "global_transitions"}) {
+              over.fields.erase(key);
+            }
+          } else if (!over.fields.contains("global_transitions")) {
+            over.fields["global_transitions"] = ojson::object();
+          }
+        }
         ojson cj = {{"type", over.type}};
         for (const auto& [key, v] : over.fields.items()) cj[key] = v;
         c["components"] = ojson::array({cj});
