@@ -11,6 +11,8 @@
 // results; a pair that disagrees is reported as an error instead of a figure. Every benchmark
 // also counts the heap allocations in its timed loop (the counting allocator below) and reports
 // them per unit of work. See docs/benchmarks.md for how to run them and read the results.
+#include "bench_common.h"
+
 #include "platform/core/math.h"
 #include "platform/physics/box2d_access.h"
 #include "platform/physics/box_collider_2d.h"
@@ -85,22 +87,27 @@ constexpr bool kCountsAllocations = true;
 constexpr bool kCountsAllocations = false;
 #endif
 
-namespace {
-
-using p2d::Box2DAccess;
-using p2d::Vec2;
-using p2d::Vec3;
+namespace p2d::bench {
 
 std::uint64_t allocations() { return g_allocations.load(std::memory_order_relaxed); }
 
-// Allocations made while `state`'s loop ran, per `units` of work in one iteration.
 void report_allocations(benchmark::State& state, std::uint64_t before, std::uint64_t after,
-                        double units = 1) {
+                        double units) {
   const double per_unit = kCountsAllocations ? static_cast<double>(after - before) /
                                                    static_cast<double>(state.iterations()) / units
                                              : -1;
   state.counters["allocs"] = per_unit;
 }
+
+}  // namespace p2d::bench
+
+namespace {
+
+using p2d::Box2DAccess;
+using p2d::Vec2;
+using p2d::Vec3;
+using p2d::bench::allocations;
+using p2d::bench::report_allocations;
 
 // SplitMix64: the same worlds and rays on every run and with every standard library.
 class Rng {
@@ -730,6 +737,7 @@ void register_benchmarks() {
 
 int main(int argc, char** argv) {
   register_benchmarks();
+  p2d::bench::register_game_benchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -16,10 +16,16 @@ import re
 import sys
 
 # Largest acceptable layer/raw ratio per group; groups without one are informative only.
-TARGETS = {"Query": 1.10, "Frame": 1.15, "FrameAtRest": 1.15, "FrameAtRestListener": 1.15}
+TARGETS = {"Query": 1.10, "Frame": 1.15, "FrameAtRest": 1.15, "FrameAtRestListener": 1.15,
+           "Actions": 4.0, "Actions4": 4.0, "Transition": 4.0, "Shake": 2.0,
+           "ContainsCount": 3.0, "BoundCollider": 1.5}
 # Work units in one benchmark iteration, for the per-unit times printed.
 UNITS = {"Query": (1024, "ray"), "Trace": (1, "trace"), "Frame": (1, "step"),
-         "FrameAtRest": (1, "step"), "FrameAtRestListener": (1, "step"), "Actions": (2000, "action")}
+         "FrameAtRest": (1, "step"), "FrameAtRestListener": (1, "step"),
+         "Actions": (1000, "machine"), "Actions4": (1000, "machine"),
+         "Transition": (1000, "machine"), "Shake": (1000, "object"),
+         "ContainsCount": (100000, "item"), "BoundCollider": (100, "collider"),
+         "CameraEdge": (1, "frame")}
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 # (first, second) variants paired in that order: first / second.
 PAIRS = [("Layer", "Raw"), ("Raw", "FileOrder")]

@@ -19,6 +19,7 @@ set(box2d_allowed
     "^src/platform/physics/[^/]+\\.cpp$"
     "^src/platform/physics/box2d_access\\.h$"
     "^src/platform/physics/physics_internal\\.h$"
+    "^src/platform/physics/static_tree\\.h$"
     "^bench/"
     "^tests/platform/physics/[^/]+\\.cpp$")
 # May include the internal header.

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev
   libbox2d-dev nlohmann-json3-dev libcli11-dev
-  libcairo2-dev libgif-dev libsdl2-dev libimgui-dev libstb-dev
+  libcairo2-dev libpixman-1-dev libgif-dev libsdl2-dev libimgui-dev libstb-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool python3-jsonschema
   clang libclang-rt-14-dev

@@ -228,6 +228,37 @@ bool kind_fits(FieldKind kind, FieldKind k) {
   }
 }
 
+// Items of the list (the first n) equal to `value` under `kind`.
+int count_matches(FieldKind kind, const Read& value, const std::vector<AnyValue>& items, int n) {
+  int matches = 0;
+  const auto each = [&](auto&& equal_item) {
+    for (int j = 0; j < n; ++j) {
+      if (equal_item(items[static_cast<std::size_t>(j)])) ++matches;
+    }
+  };
+  switch (kind) {
+    case FieldKind::Float:
+      each([&](const AnyValue& item) {
+        const float* f = item.type.kind == FieldKind::Float ? item.value.get_if<float>() : nullptr;
+        return f != nullptr && *f == value.f;
+      });
+      break;
+    case FieldKind::Bool:
+      each([&](const AnyValue& item) {
+        const bool* b = item.type.kind == FieldKind::Bool ? item.value.get_if<bool>() : nullptr;
+        return b != nullptr && *b == value.b;
+      });
+      break;
+    default:
+      each([&](const AnyValue& item) {
+        const Read it = read_as(kind, item.type.kind, item.value);
+        return it.ok && equal(kind, it, value);
+      });
+      break;
+  }
+  return matches;
+}
+
 }  // namespace
 
 bool ArrayListContainsCount::compares(FieldKind kind) {
@@ -298,30 +329,52 @@ void ArrayListContainsCount::count_items() {
     out.set(0);
     atIndex = -1;
     bool unreadable = false;
-    for (int j = 0; j < n; ++j) {
-      atIndex = j;
-      AnyValue item;
-      std::string error;
-      ListProxy* list = proxy();
-      if (list == nullptr || !list->item(j, item, error)) {
-        if (list == nullptr)
-          error = "ListProxy: the list that ArrayListContainsCount counts is gone";
-        scene().log().info(error, &owner());
-        send_event(failureEvent);
-        return;
-      }
-      if (!compared) {
+    // Items are read where the list keeps them, not copied: a pass allocates nothing.
+    const ListProxy* list = proxy();
+    if (list == nullptr || !compared || n > list->count()) {
+      // The item by item walk of the rules: its lines and its failure at the item it stops at.
+      for (int j = 0; j < n; ++j) {
+        atIndex = j;
+        if (list == nullptr || j >= list->count()) {
+          std::string error;
+          if (list == nullptr) {
+            error = "ListProxy: the list that ArrayListContainsCount counts is gone";
+          } else {
+            AnyValue unused;
+            list->item(j, unused, error);
+          }
+          scene().log().info(error, &owner());
+          send_event(failureEvent);
+          return;
+        }
         scene().log().info("ERROR", &owner());
-        continue;
       }
-      // The value as it is now: a count written back may be the very variable compared.
+      continue;
+    }
+    const std::vector<AnyValue>& items = list->items();
+    if (n > 0) atIndex = n - 1;  // where the walk ends, as if item by item
+    if (out.bound() != nullptr && out.bound() == variable[i].bound()) {
+      // The count is the very variable compared: each match written back at once changes the
+      // value the next item is compared with.
+      for (int j = 0; j < n; ++j) {
+        const Read value = read_as(kind, variable[i].kind(), variable[i].value());
+        if (!value.ok) {
+          unreadable = true;
+          continue;
+        }
+        const AnyValue& item = items[static_cast<std::size_t>(j)];
+        const Read it = read_as(kind, item.type.kind, item.value);
+        if (it.ok && equal(kind, it, value)) out.set(out.get() + 1);
+      }
+    } else {
+      // Otherwise nothing the walk does changes the value: it is read once, the matches
+      // counted here and written when the walk ends. Exact kinds compare the stored values
+      // directly.
       const Read value = read_as(kind, variable[i].kind(), variable[i].value());
-      if (!value.ok) {
-        unreadable = true;
-        continue;
-      }
-      const Read it = read_as(kind, item.type.kind, item.value);
-      if (it.ok && equal(kind, it, value)) out.set(out.get() + 1);  // written back at once
+      unreadable = !value.ok && n > 0;
+      int matches = 0;
+      if (value.ok) matches = count_matches(kind, value, items, n);
+      out.set(matches);
     }
     if (unreadable) {
       log_error("ArrayListContainsCount: variable[" + std::to_string(i) + "] (" +

@@ -71,6 +71,7 @@ struct Row {
   double seconds = 0;
   std::string what;      // what happened
   std::string picture;   // the PNG of the last frame, when it was written
+  PixelImage last;       // its pixels
   std::string messages;  // what the run said on its error stream
 };
 
@@ -92,8 +93,9 @@ Row run_scene(const fs::path& scene, const fs::path& folder, const fs::path& out
   run.gizmos = true;
   std::ostringstream err;
   RunResult r;
+  PixelImage last;  // the last frame, for the contact sheet
   try {
-    r = run_headless(run, registry, err);
+    r = run_headless(run, registry, err, &last);
   } catch (const std::exception& e) {
     // A fault of the player in one scene: said in its row, and the other scenes still run.
     err << "puzzle2d: " << run.scene << ": stopped by an unexpected error: " << e.what() << "\n";
@@ -108,7 +110,10 @@ Row run_scene(const fs::path& scene, const fs::path& folder, const fs::path& out
   } else {
     row.what = r.outcome.text();
     if (row.what.empty()) row.what = "nothing moved";
-    if (fs::is_regular_file(run.snapshot, ec)) row.picture = run.snapshot;
+    if (fs::is_regular_file(run.snapshot, ec)) {
+      row.picture = run.snapshot;
+      row.last = std::move(last);
+    }
   }
   return row;
 }
@@ -180,16 +185,26 @@ int run_demo(const DemoOptions& options, const Registry& registry, std::ostream&
       options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
   jobs = std::clamp(jobs, 1, static_cast<int>(scenes.size()));
   const auto started = std::chrono::steady_clock::now();
-  const std::vector<Row> rows = run_scenes(scenes, folder, options.out, registry, jobs);
+  std::vector<Row> rows = run_scenes(scenes, folder, options.out, registry, jobs);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   int status = 0;
   std::vector<SheetEntry> sheet;
-  for (const Row& r : rows) {
+  for (Row& r : rows) {
     err << r.messages;
     status = std::max(status, r.status);
-    if (!r.picture.empty()) sheet.push_back({r.scene, r.picture, {}});
+    if (r.picture.empty()) continue;
+    // The frame in memory is the PNG's picture when every pixel is opaque (a PNG keeps colour
+    // unpremultiplied, so a translucent pixel reads back a little changed): the sheet is then
+    // made without reading the files again.
+    const bool opaque = std::all_of(r.last.pixels.begin(), r.last.pixels.end(),
+                                    [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    if (!r.last.empty() && opaque) {
+      sheet.push_back({r.scene, {}, std::move(r.last)});
+    } else {
+      sheet.push_back({r.scene, r.picture, {}});
+    }
   }
   std::string error;
   const std::string sheet_path = (fs::path(options.out) / "contact_sheet.png").string();

@@ -20,7 +20,7 @@ namespace {
 
 class CairoPictures final : public RunPictures {
  public:
-  explicit CairoPictures(const RunOptions& o) : o_(o) {
+  CairoPictures(const RunOptions& o, PixelImage* last_frame) : o_(o), last_frame_(last_frame) {
     paint_.gizmos = o.gizmos;
     paint_.colliders = o.colliders;
     paint_.contacts = o.colliders;
@@ -67,6 +67,7 @@ class CairoPictures final : public RunPictures {
       err << "puzzle2d: " << error << "\n";
       ok = false;
     }
+    if (last && last_frame_ != nullptr) *last_frame_ = painter_->snapshot();
     if (last && !o_.snapshot.empty() && !painter_->write_png(o_.snapshot, error)) {
       err << "puzzle2d: " << error << "\n";
       ok = false;
@@ -85,6 +86,7 @@ class CairoPictures final : public RunPictures {
 
  private:
   const RunOptions& o_;
+  PixelImage* last_frame_;
   PlanOptions paint_;
   std::unique_ptr<Painter> painter_;
   GifWriter gif_;
@@ -93,10 +95,15 @@ class CairoPictures final : public RunPictures {
 }  // namespace
 
 RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostream& err) {
+  return run_headless(o, registry, err, nullptr);
+}
+
+RunResult run_headless(const RunOptions& o, const Registry& registry, std::ostream& err,
+                       PixelImage* last_frame) {
   if (o.snapshot.empty() && o.frames_dir.empty() && o.gif.empty()) {
     return run_frames(o, registry, err, nullptr);
   }
-  CairoPictures pictures(o);
+  CairoPictures pictures(o, last_frame);
   return run_frames(o, registry, err, &pictures);
 }
 

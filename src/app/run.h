@@ -16,6 +16,7 @@
 
 namespace p2d {
 class FrameLoop;
+struct PixelImage;
 }
 
 namespace p2d::app {
@@ -80,5 +81,9 @@ RunResult run_frames(const RunOptions& options, const Registry& registry, std::o
 
 // run_frames with the pictures that the options ask for, drawn with the Cairo painter.
 RunResult run_headless(const RunOptions& options, const Registry& registry, std::ostream& err);
+// The same, the last frame's pixels kept in `last_frame` as well (left empty when the options
+// draw no picture), so that a caller need not read its PNG back.
+RunResult run_headless(const RunOptions& options, const Registry& registry, std::ostream& err,
+                       PixelImage* last_frame);
 
 }  // namespace p2d::app

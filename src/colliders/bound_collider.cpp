@@ -97,16 +97,29 @@ void _2D_Bound_Collider::Init_Slave_Collider() {
 
 void _2D_Bound_Collider::Update_Bound_Collider() {
   if (!b_col_2D || !sp_rend || _transform == nullptr) return;
-  b_col_2D->transform().set_euler_degrees({0, 0, 0});
+  // The child back to zero world rotation; worked out again only when its parent turned or
+  // something else turned the child since (else it would give the rotation the child has).
+  Transform& child = b_col_2D->transform();
+  const Transform* parent = child.parent();
+  const Quat parent_rotation = parent != nullptr ? parent->rotation() : Quat{};
+  if (!reset_ || !equal_bits(parent_rotation, reset_parent_) ||
+      !equal_bits(child.local_rotation(), reset_local_)) {
+    child.set_euler_degrees({0, 0, 0});
+    reset_ = true;
+    reset_parent_ = parent_rotation;
+    reset_local_ = child.local_rotation();
+  }
   const float sx = _transform->local_scale().x;
   const float sy = _transform->local_scale().y;
-  const Vec2 size{sp_rend->bounds().size.x / sx, sp_rend->bounds().size.y / sy};
+  // The sprite's world bounds once: the box's own changes below do not move them.
+  const Bounds bounds = sp_rend->bounds();
+  const Vec2 size{bounds.size.x / sx, bounds.size.y / sy};
   // A mirrored master gives a negative size for the same box; the physics refuses negative sizes.
   // A master scaled to 0 on an axis gives 0 / 0: the box refuses a size that is not finite and
   // keeps its last one.
   b_col_2D->set_size({std::fabs(size.x), std::fabs(size.y)});
   const Vec3 pos = _transform->position();
-  b_col_2D->set_offset({sp_rend->bounds().center.x - pos.x, sp_rend->bounds().center.y - pos.y});
+  b_col_2D->set_offset({bounds.center.x - pos.x, bounds.center.y - pos.y});
 }
 
 void _2D_Bound_Collider::on_fixed_step() {

@@ -87,6 +87,11 @@ class _2D_Bound_Collider final : public Component {
   Ref<BoxCollider2D> b_col_2D;
   Ref<SpriteRenderer> sp_rend;
   Ref<Bound_Slave_Collider> slave_collider;
+  // The child's rotation after its last reset to zero world rotation, and its parent's world
+  // rotation then (Update_Bound_Collider).
+  bool reset_ = false;
+  Quat reset_parent_;
+  Quat reset_local_;
   // Setters called before start, applied when the box exists.
   std::optional<bool> early_trigger_;
   std::optional<bool> early_effector_;

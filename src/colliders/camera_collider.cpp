@@ -2,6 +2,7 @@
 
 #include "platform/scene/scene.h"
 
+#include <span>
 #include <vector>
 
 namespace p2d::colliders {
@@ -75,13 +76,15 @@ void _2D_Camera_Collider::SetCollider(bool _is_trigger, bool _use_effector,
 
 void _2D_Camera_Collider::Update_Collider_Size() {
   if (!edgeCol2D || !_camera) return;
-  Vec2 p[4];
+  // Every step: the points go to the collider from here, with nothing allocated.
+  std::array<Vec2, 5> p;
   const std::array<Vec3, 4> world = corner_points();
-  for (int i = 0; i < 4; ++i) {
-    const Vec3& w = world[static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vec3& w = world[i];
     p[i] = transform().inverse_transform_point({w.x, w.y, 0}).xy();
   }
-  edgeCol2D->set_points(std::vector<Vec2>{p[0], p[1], p[2], p[3], p[0]});
+  p[4] = p[0];
+  edgeCol2D->set_points(std::span<const Vec2>(p));
 }
 
 void _2D_Camera_Collider::on_fixed_step() {

@@ -98,6 +98,43 @@ TEST(BoundCollider, FitsTheBoxToTheSpritesWorldBoundsEveryStep) {
   EXPECT_NEAR(b.width, 1, 1e-4f);
 }
 
+// The child is turned back to zero world rotation only when something turned it since the last
+// step: whichever of its ancestors or the child itself turns after the box was fitted at rest,
+// the next step gives the child zero world rotation and the box the turned sprite's bounds.
+TEST(BoundCollider, TheChildTurnsBackWhateverTurnedItAfterRest) {
+  const float d = 1.5f * std::sqrt(2.0f);  // the 2 by 1 sprite turned 45 degrees
+  const struct {
+    const char* turned;
+    Vec2 size;
+  } cases[] = {
+      {"arm", {d, d}},
+      {"arm/m", {d, d}},
+      {"arm/m/bounds_collider_2D", {2, 1}},  // the sprite is as it was
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.turned);
+    auto s = scene_of(R"({"name": "arm", "children": [{"name": "m", "position": [2, 0],
+        "components": [{"type": "SpriteRenderer", "size": [2, 1]},
+                       {"type": "_2D_Bound_Collider"}]}]})");
+    run_frames(*s, 3);  // fitted, then at rest
+    s->find(c.turned)->transform().set_euler_degrees({0, 0, 45});
+    run_frames(*s, 1);
+    BoxCollider2D* box = s->find("arm/m")->get_component<_2D_Bound_Collider>()->box();
+    EXPECT_NEAR(box->transform().rotation().angle_z(), 0, 1e-6f);
+    expect_near(box->size(), c.size, 1e-5f);
+    const Rect b = box->world_bounds();
+    const Bounds sprite = s->find("arm/m")->get_component<SpriteRenderer>()->bounds();
+    EXPECT_NEAR(b.x + b.width / 2, sprite.center.x, 1e-4f);
+    EXPECT_NEAR(b.y + b.height / 2, sprite.center.y, 1e-4f);
+    EXPECT_NEAR(b.width, sprite.size.x, 1e-4f);
+    // Turned back again: the same as before the turn.
+    s->find(c.turned)->transform().set_euler_degrees({0, 0, 0});
+    run_frames(*s, 1);
+    EXPECT_NEAR(box->transform().rotation().angle_z(), 0, 1e-6f);
+    expect_near(box->size(), {2, 1}, 1e-5f);
+  }
+}
+
 TEST(BoundCollider, StaticBoxesKeepTheirShape) {
   auto s = master(R"(, "scale": 3)", R"(, "_dynamic": false)");
   run_frames(*s, 3);

@@ -130,6 +130,20 @@ constexpr float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z +
 // Normalised linear interpolation with t clamped to [0, 1], along the shorter arc.
 Quat nlerp(Quat a, Quat b, float t);
 
+// The same bits: storing one where the other is changes nothing (0 and -0 differ, as they may
+// where the value goes; a NaN has the bits of itself).
+// (__builtin_bit_cast: the browser build's C++ library has no std::bit_cast.)
+inline bool equal_bits(float a, float b) {
+  return __builtin_bit_cast(std::uint32_t, a) == __builtin_bit_cast(std::uint32_t, b);
+}
+inline bool equal_bits(Vec3 a, Vec3 b) {
+  return equal_bits(a.x, b.x) && equal_bits(a.y, b.y) && equal_bits(a.z, b.z);
+}
+inline bool equal_bits(Quat a, Quat b) {
+  return equal_bits(a.x, b.x) && equal_bits(a.y, b.y) && equal_bits(a.z, b.z) &&
+         equal_bits(a.w, b.w);
+}
+
 struct Color {
   float r = 0, g = 0, b = 0, a = 0;
 

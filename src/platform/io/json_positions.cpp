@@ -136,6 +136,7 @@ std::vector<std::string> pointer_segments(const std::string& pointer) {
 
 void JsonPositions::scan(std::string_view text) {
   text_ = text;
+  arrays_.clear();
   duplicates_.clear();
   too_deep_ = npos;
   line_starts_.assign(1, 0);
@@ -269,17 +270,30 @@ std::size_t JsonPositions::offset_of(const std::string& pointer, bool key) const
       std::size_t index = 0;
       const auto r = std::from_chars(seg.data(), seg.data() + seg.size(), index);
       if (r.ec == std::errc() && r.ptr == seg.data() + seg.size()) {
-        for (std::size_t n = 0; i < t.size() && t[i] != ']'; ++n) {
-          if (n == index) {
-            found = i;
+        // The items found by earlier walks, then on from the last of them.
+        ArrayItems& items = arrays_[at];
+        if (items.starts.empty() && !items.complete) {
+          if (i < t.size() && t[i] != ']') {
+            items.starts.push_back(i);
+          } else {
+            items.complete = true;
+          }
+        }
+        while (index >= items.starts.size() && !items.complete) {
+          std::size_t next = skip_value(t, items.starts.back());
+          if (next != npos) next = skip_space(t, next);
+          if (next == npos || next >= t.size() || t[next] != ',') {
+            items.complete = true;
             break;
           }
-          i = skip_value(t, i);
-          if (i == npos) break;
-          i = skip_space(t, i);
-          if (i >= t.size() || t[i] != ',') break;
-          i = skip_space(t, i + 1);
+          next = skip_space(t, next + 1);
+          if (next >= t.size() || t[next] == ']') {
+            items.complete = true;
+            break;
+          }
+          items.starts.push_back(next);
         }
+        if (index < items.starts.size()) found = items.starts[index];
       }
     }
     if (found == npos) return at;  // the nearest ancestor the text has

@@ -1,13 +1,17 @@
 // Where each value of a JSON text stands: the line and column of the value at a JSON pointer
 // ("/objects/0/name"), found by walking the text along the pointer, since the JSON library
 // reports positions for syntax errors only. The scanning pass also finds duplicate keys, which
-// the library silently merges, and nesting deeper than kMaxJsonDepth. Nothing is stored per
-// value and nothing recurses, so a text of any size or depth costs memory only for its lines.
+// the library silently merges, and nesting deeper than kMaxJsonDepth. Nothing recurses. The
+// walks remember where the items of each array they pass start, so that looking up every state
+// and action of a file (the item after the one before, array after array) costs the text's
+// size once, not once per lookup; a text of any size or depth costs memory for its lines and
+// for the items of the arrays looked into.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace p2d {
@@ -51,7 +55,16 @@ class JsonPositions {
   // ancestor found.
   std::size_t offset_of(const std::string& pointer, bool key) const;
 
+  // The items of an array walked into so far: the offsets of its first items, in order, and
+  // whether they are all of them.
+  struct ArrayItems {
+    std::vector<std::size_t> starts;
+    bool complete = false;
+  };
+
   std::string_view text_;
+  // By the offset of the array's opening bracket.
+  mutable std::unordered_map<std::size_t, ArrayItems> arrays_;
   std::vector<Duplicate> duplicates_;
   std::vector<std::size_t> line_starts_;
   std::size_t too_deep_ = std::string_view::npos;

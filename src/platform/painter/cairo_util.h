@@ -34,6 +34,11 @@ void set_text_options(cairo_t* cr);
 // `bottom`; `size` is the font size in pixels; the band is cut to `max_width`.
 void draw_text_band(cairo_t* cr, const std::string& text, double x, double y, bool bottom,
                     double size, double max_width);
+// Where draw_text_band puts its band (left, top, width, height) and its text (the padding, the
+// font's ascent); false for an empty text, which draws nothing.
+bool text_band_layout(cairo_t* cr, const std::string& text, double x, double y, bool bottom,
+                      double size, double max_width, double& left, double& top, double& band_w,
+                      double& band_h, double& pad, double& ascent);
 // Copies an ARGB32 surface's pixels; false for another format.
 bool to_pixel_image(cairo_surface_t* s, PixelImage& out);
 // A new ARGB32 surface holding a copy of the pixels.

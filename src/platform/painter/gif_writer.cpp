@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <gif_lib.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace p2d {
@@ -56,6 +58,48 @@ std::size_t exact_slot(std::uint32_t c, std::size_t mask) {
   return static_cast<std::size_t>((c * 0x9E3779B1u) >> 16) & mask;
 }
 
+// How many of the first `n` bytes equal `b`: words at a time, then bytes.
+int same_run(const std::uint8_t* p, int n, std::uint8_t b) {
+  const std::uint64_t pattern = 0x0101010101010101ull * b;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    const std::uint64_t diff = w ^ pattern;
+    if (diff != 0) {
+      // The first differing byte in memory order.
+      if constexpr (std::endian::native == std::endian::little) {
+        return i + (std::countr_zero(diff) >> 3);
+      } else {
+        return i + (std::countl_zero(diff) >> 3);
+      }
+    }
+  }
+  while (i < n && p[i] == b) ++i;
+  return i;
+}
+
+// The first and the last pixel (from `from` up to `to`, both included) where two rows differ,
+// whole 16-pixel blocks compared at once; false when they are the same.
+bool changed_span(const unsigned char* row, const std::uint32_t* seen, int from, int to, int& a,
+                  int& b) {
+  constexpr int kBlock = 16;
+  a = from;
+  while (a + kBlock <= to + 1 &&
+         std::memcmp(row + std::ptrdiff_t{a} * 4, seen + a, kBlock * 4) == 0) {
+    a += kBlock;
+  }
+  while (a <= to && pixel_at(row, a) == seen[a]) ++a;
+  if (a > to) return false;
+  b = to;
+  while (b - kBlock + 1 > a && std::memcmp(row + std::ptrdiff_t{b - kBlock + 1} * 4,
+                                           seen + (b - kBlock + 1), kBlock * 4) == 0) {
+    b -= kBlock;
+  }
+  while (pixel_at(row, b) == seen[b]) --b;
+  return true;
+}
+
 // The LZW data of one image, code for code as giflib's own encoder (EGifPutLine) writes it, so
 // that the files stay byte for byte what they were; giflib writes everything around it. The
 // rules that shape the bytes are giflib's: 8-bit pixels give a code size of 8, so codes start
@@ -97,14 +141,16 @@ class LzwEncoder {
         const std::uint32_t pixel = row[x];
         const std::uint32_t length = run_length_[current];
         if (length != 0 && run_pixel_[current] == pixel) {
-          // `current` is the colour `pixel` repeated `length` times, and the run goes on.
-          int end = x + 1;
-          while (end < width && row[end] == pixel) ++end;
+          // `current` is the colour `pixel` repeated `length` times, and the run goes on: as
+          // far as the longest string of the colour reaches, and no further (the pixels after
+          // it are looked at again from the string that follows).
           const std::vector<std::uint16_t>& codes = runs_[pixel];
-          const std::size_t reach = std::min<std::size_t>(codes.size(), length + (end - x));
-          x += static_cast<int>(reach - length);
-          current = codes[reach - 1];
-          if (x == end) continue;  // the run ends in the string: the next pixel is another
+          const int limit =
+              std::min(width, x + static_cast<int>(codes.size() - std::size_t{length}));
+          const int end = x + same_run(row + x, limit - x, static_cast<std::uint8_t>(pixel));
+          current = codes[std::size_t{length} + static_cast<std::size_t>(end - x) - 1];
+          x = end;
+          if (x == width || row[x] != pixel) continue;  // the run ends in the string
           // The longest string of the run is not long enough: the next pixel, the same colour,
           // is a miss like any other (below).
         }
@@ -236,6 +282,10 @@ struct GifWriter::State {
   std::vector<std::uint32_t> shown;   // the last frame's pixels as given (scale 1) or scaled
   std::vector<std::uint8_t> indices;  // the last frame's palette indices
   LzwEncoder lzw;
+  // The painter's image whose draw the last frame was, and that draw's number
+  // (Painter::last_redraw); 0 when the last frame came from elsewhere.
+  std::uint64_t from_image = 0;
+  std::uint64_t painter_serial = 0;
   std::vector<std::uint8_t> data;  // the image's LZW sub-blocks
 
   void add_exact(std::uint32_t c, int index) {
@@ -422,7 +472,21 @@ bool GifWriter::open(const std::string& path, int width, int height, int delay_c
 }
 
 bool GifWriter::add_frame(const Painter& painter, std::string& error) {
-  return add_frame(painter.data(), painter.width(), painter.height(), painter.stride(), error);
+  // A painter's draw tells which pixels it may have changed: when this frame is the draw after
+  // the one the last frame showed, only those are compared with the last frame.
+  const Painter::Redraw redraw = painter.last_redraw();
+  const bool follows =
+      state_ && state_->from_image == redraw.image && redraw.serial == state_->painter_serial + 1 &&
+      !redraw.full &&
+      painter.changed_columns().size() == static_cast<std::size_t>(painter.height());
+  const std::vector<std::pair<int, int>>* columns = follows ? &painter.changed_columns() : nullptr;
+  const bool ok = add_frame(painter.data(), painter.width(), painter.height(), painter.stride(),
+                            error, columns);
+  if (ok && state_) {
+    state_->from_image = redraw.image;
+    state_->painter_serial = redraw.serial;
+  }
+  return ok;
 }
 
 bool GifWriter::add_frame(const PixelImage& image, std::string& error) {
@@ -437,6 +501,11 @@ bool GifWriter::add_frame(const PixelImage& image, std::string& error) {
 
 bool GifWriter::add_frame(const unsigned char* argb, int width, int height, int stride,
                           std::string& error) {
+  return add_frame(argb, width, height, stride, error, nullptr);
+}
+
+bool GifWriter::add_frame(const unsigned char* argb, int width, int height, int stride,
+                          std::string& error, const std::vector<std::pair<int, int>>* columns) {
   if (!is_open()) {
     error = "the GIF writer is not open";
     return false;
@@ -493,6 +562,9 @@ bool GifWriter::add_frame(const unsigned char* argb, int width, int height, int 
   // last changed pixel is. Same pixels give the same indices, so the rectangle is exactly the
   // one a comparison of every index would find.
   const bool first = s.frames == 0;
+  // Only at scale 1 are the painter's rows the frame's rows.
+  if (first || n > 1) columns = nullptr;
+  s.from_image = 0;  // until add_frame(Painter) says whose draw this was
   if (first) {
     s.shown.resize(out_size);
     s.indices.resize(out_size);
@@ -505,13 +577,21 @@ bool GifWriter::add_frame(const unsigned char* argb, int width, int height, int 
     std::uint32_t* seen = &s.shown[static_cast<std::size_t>(y) * out_w];
     std::uint8_t* index = &s.indices[static_cast<std::size_t>(y) * out_w];
     int a = 0, b = s.width - 1;
-    if (!first) {
-      if (std::memcmp(row, seen, out_w * 4) == 0) continue;
-      while (pixel_at(row, a) == seen[a]) ++a;  // the row differs somewhere
-      while (pixel_at(row, b) == seen[b]) --b;
+    int from = 0, to = s.width - 1;
+    if (columns != nullptr) {
+      const auto [c0, c1] = (*columns)[static_cast<std::size_t>(y)];
+      if (c1 <= c0) continue;  // the draw left the row as the last frame had it
+      from = std::max(0, c0), to = std::min(s.width, c1) - 1;
     }
+    if (!first && !changed_span(row, seen, from, to, a, b)) continue;
     int changed_from = s.width, changed_to = -1;
     for (int x = a; x <= b; ++x) {
+      // Whole blocks the same as the last frame keep their indices.
+      if (!first && (x & 15) == 0 && x + 16 <= b &&
+          std::memcmp(row + std::ptrdiff_t{x} * 4, seen + x, 64) == 0) {
+        x += 15;
+        continue;
+      }
       const std::uint32_t p = pixel_at(row, x);
       seen[x] = p;
       const std::uint32_t c = rgb_of(p);

@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace p2d {
 
@@ -33,6 +35,10 @@ class GifWriter {
   bool add_frame(const Painter& painter, std::string& error);
   bool add_frame(const PixelImage& image, std::string& error);
   bool add_frame(const unsigned char* argb, int width, int height, int stride, std::string& error);
+  // The same, told which columns of each row may differ from the last frame (height pairs
+  // [x0, x1)); pixels outside them are taken to be those of the last frame.
+  bool add_frame(const unsigned char* argb, int width, int height, int stride, std::string& error,
+                 const std::vector<std::pair<int, int>>* columns);
   // Finishes the file. A frame of the wrong size is refused and the file goes on; any other
   // error leaves the writer closed.
   bool close(std::string& error);

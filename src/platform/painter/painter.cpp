@@ -1,12 +1,22 @@
+// The painter's Cairo drawing of a frame plan.
+//
+// [SECTION] Index
+//   Cairo helpers       shared with the GIF writer and the contact sheet (cairo_util.h)
+//   Sprite images       decoded and tinted within budgets
+//   Rasterising         each kind of record, as a full draw draws it
+//   Painter             a draw: whole, or repainted where the plans differ (repaint.h)
 #include "platform/painter/painter.h"
 
 #include "platform/core/image_file.h"
 #include "platform/core/log.h"
 #include "platform/painter/cairo_util.h"
+#include "platform/painter/image_composite.h"
+#include "platform/painter/repaint.h"
 #include "platform/render/frame_plan.h"
 #include "platform/scene/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -40,9 +50,11 @@ void set_text_options(cairo_t* cr) {
   cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 }
 
-void draw_text_band(cairo_t* cr, const std::string& text, double x, double y, bool bottom,
-                    double size, double max_width) {
-  if (text.empty()) return;
+// The band's box and the text's place in it; false when there is no text.
+bool text_band_layout(cairo_t* cr, const std::string& text, double x, double y, bool bottom,
+                      double size, double max_width, double& left, double& top, double& band_w,
+                      double& band_h, double& pad, double& ascent) {
+  if (text.empty()) return false;
   cairo_save(cr);
   set_text_options(cr);
   cairo_set_font_size(cr, size);
@@ -50,16 +62,32 @@ void draw_text_band(cairo_t* cr, const std::string& text, double x, double y, bo
   cairo_font_extents(cr, &fe);
   cairo_text_extents_t te;
   cairo_text_extents(cr, text.c_str(), &te);
-  const double pad = std::round(size * 0.35);
-  const double band_h = std::ceil(fe.ascent + fe.descent) + 2 * pad;
-  const double band_w = std::min(max_width, std::ceil(te.x_advance) + 2 * pad);
-  const double top = bottom ? y - band_h : y;
-  cairo_rectangle(cr, x, top, band_w, band_h);
+  cairo_restore(cr);
+  pad = std::round(size * 0.35);
+  band_h = std::ceil(fe.ascent + fe.descent) + 2 * pad;
+  band_w = std::min(max_width, std::ceil(te.x_advance) + 2 * pad);
+  top = bottom ? y - band_h : y;
+  left = x;
+  ascent = fe.ascent;
+  return true;
+}
+
+void draw_text_band(cairo_t* cr, const std::string& text, double x, double y, bool bottom,
+                    double size, double max_width) {
+  double left, top, band_w, band_h, pad, ascent;
+  if (!text_band_layout(cr, text, x, y, bottom, size, max_width, left, top, band_w, band_h, pad,
+                        ascent)) {
+    return;
+  }
+  cairo_save(cr);
+  set_text_options(cr);
+  cairo_set_font_size(cr, size);
+  cairo_rectangle(cr, left, top, band_w, band_h);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
   cairo_fill_preserve(cr);
   cairo_clip(cr);
   cairo_set_source_rgba(cr, 0.93, 0.93, 0.93, 1);
-  cairo_move_to(cr, x + pad, top + pad + fe.ascent);
+  cairo_move_to(cr, left + pad, top + pad + ascent);
   cairo_show_text(cr, text.c_str());
   cairo_restore(cr);
 }
@@ -219,13 +247,6 @@ SurfacePtr tint(cairo_surface_t* original, std::uint32_t rgba) {
 
 }  // namespace
 
-struct Painter::Surface {
-  SurfacePtr surface;
-  FramePlan plan;                  // the plan of paint(Scene&), whose storage the next one reuses
-  std::vector<std::string> lines;  // a text record's lines, reused
-  std::vector<double> widths;
-};
-
 struct Painter::Images {
   std::map<std::pair<std::string, std::string>, LoadedImage> by_path;
   std::size_t image_bytes = 0, tint_bytes = 0;
@@ -344,18 +365,27 @@ void draw_gradient(cairo_t* cr, const FramePlan& plan, const DrawItem& d) {
   cairo_restore(cr);
 }
 
-// `image` is the image already tinted, placed on the record's corners tl, tr, br, bl.
-void draw_image(cairo_t* cr, const FramePlan& plan, const DrawItem& d, cairo_surface_t* image) {
+// The matrix that puts an image of iw x ih pixels on a record's corners (tl, tr, bl).
+cairo_matrix_t image_matrix(const FramePlan& plan, const DrawItem& d, double iw, double ih) {
   const PathPoint& tl = plan.path[d.first];
   const PathPoint& tr = plan.path[d.first + 1];
   const PathPoint& bl = plan.path[d.first + 3];
-  const double iw = cairo_image_surface_get_width(image);
-  const double ih = cairo_image_surface_get_height(image);
   cairo_matrix_t m;
   cairo_matrix_init(&m, (tr.x - tl.x) / iw, (tr.y - tl.y) / iw, (bl.x - tl.x) / ih,
                     (bl.y - tl.y) / ih, tl.x, tl.y);
+  return m;
+}
+
+// `image` is the image already tinted, placed on the record's corners tl, tr, br, bl: in one
+// composite when the compositor can give Cairo's own pixels so, else by Cairo.
+void draw_image(cairo_t* cr, const FramePlan& plan, const DrawItem& d, cairo_surface_t* image,
+                ImageCompositor* at_once) {
+  const double iw = cairo_image_surface_get_width(image);
+  const double ih = cairo_image_surface_get_height(image);
+  const cairo_matrix_t m = image_matrix(plan, d, iw, ih);
   const double det = m.xx * m.yy - m.xy * m.yx;
   if (!(std::fabs(det) > 1e-12)) return;
+  if (at_once != nullptr && at_once->fill(cr, m, image)) return;
   cairo_save(cr);
   cairo_transform(cr, &m);
   cairo_set_source_surface(cr, image, 0, 0);
@@ -375,6 +405,55 @@ void split_lines(const std::string& text, std::vector<std::string>& out) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
+}
+
+// The ink of a text record as draw_text lays it out: the box of every line's glyph outlines at
+// its place, without the rounding of glyph positions and the edge pixels of their coverage.
+bool text_ink(cairo_t* cr, const std::string& text, const DrawItem& d,
+              std::vector<std::string>& lines, std::vector<double>& widths, double& x0, double& y0,
+              double& x1, double& y1) {
+  const double line_h = d.width;
+  cairo_save(cr);
+  set_text_options(cr);
+  cairo_set_font_size(cr, line_h);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  if (fe.height > 0) {
+    cairo_set_font_size(cr, line_h * line_h / fe.height);
+    cairo_font_extents(cr, &fe);
+  }
+  split_lines(text, lines);
+  widths.assign(lines.size(), 0);
+  double block_w = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, lines[i].c_str(), &te);
+    widths[i] = te.x_advance;
+    block_w = std::max(block_w, widths[i]);
+  }
+  const double top = d.y - line_h * static_cast<double>(lines.size()) * 0.5;
+  const double left = d.x - block_w * 0.5;
+  bool any = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    double x = left;
+    if (d.align == DrawItem::Align::Center) x = d.x - widths[i] * 0.5;
+    if (d.align == DrawItem::Align::Right) x = left + block_w - widths[i];
+    const double baseline = top + line_h * static_cast<double>(i) +
+                            (line_h - (fe.ascent + fe.descent)) * 0.5 + fe.ascent;
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, lines[i].c_str(), &te);
+    if (!(te.width > 0 && te.height > 0)) continue;
+    const double a = x + te.x_bearing, b = baseline + te.y_bearing;
+    if (!any) {
+      x0 = a, y0 = b, x1 = a + te.width, y1 = b + te.height;
+      any = true;
+    } else {
+      x0 = std::min(x0, a), y0 = std::min(y0, b);
+      x1 = std::max(x1, a + te.width), y1 = std::max(y1, b + te.height);
+    }
+  }
+  cairo_restore(cr);
+  return any;
 }
 
 // The text block (its widest line) is centred on the record's point, upright; the lines are
@@ -451,9 +530,109 @@ void draw_button(cairo_t* cr, const std::string& label, const DrawItem& d) {
   cairo_restore(cr);
 }
 
+// One record, in its layer's clip.
+void draw_record(cairo_t* cr, const FramePlan& plan, const DrawItem& d, Painter::Images& images,
+                 Log* log, std::vector<std::string>& lines, std::vector<double>& widths,
+                 ImageCompositor* at_once) {
+  switch (d.kind) {
+    case DrawItem::Kind::Fill:
+      add_path(cr, plan, d);
+      set_color(cr, d.color);
+      cairo_fill(cr);
+      break;
+    case DrawItem::Kind::Stroke:
+      cairo_save(cr);
+      cairo_set_line_width(cr, d.width);
+      if (d.round) set_round(cr);
+      add_path(cr, plan, d);
+      set_color(cr, d.color);
+      cairo_stroke(cr);
+      cairo_restore(cr);
+      break;
+    case DrawItem::Kind::Gradient:
+      draw_gradient(cr, plan, d);
+      break;
+    case DrawItem::Kind::Image:
+      if (cairo_surface_t* image = images.get(plan.asset_folder, plan.text_of(d), d.color, log)) {
+        draw_image(cr, plan, d, image, at_once);
+      } else {
+        add_path(cr, plan, d);
+        set_color(cr, d.color);
+        cairo_fill(cr);
+      }
+      break;
+    case DrawItem::Kind::Text:
+      draw_text(cr, plan.text_of(d), d, lines, widths);
+      break;
+    case DrawItem::Kind::Button:
+      draw_button(cr, plan.text_of(d), d);
+      break;
+    case DrawItem::Kind::Dot:
+      set_color(cr, d.color);
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, d.x, d.y, d.width, 0, 2 * std::numbers::pi);
+      cairo_fill(cr);
+      break;
+  }
+}
+
+void clip_to(cairo_t* cr, double x0, double y0, double x1, double y1) {
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_clip(cr);
+}
+
+void paint_background(cairo_t* cr, const Color& c) {
+  set_color(cr, c);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
 }  // namespace
 
 // [SECTION] Painter
+
+// Text measured as draw_text and draw_text_band lay it out, for the repainter.
+class Painter::Measure final : public TextMeasure {
+ public:
+  Measure(cairo_t* cr, Surface& s, int width, int height)
+      : cr_(cr), s_(s), width_(width), height_(height) {}
+  bool ink(const FramePlan& plan, const DrawItem& d, double& x0, double& y0, double& x1,
+           double& y1) override;
+  bool band(const std::string& text, bool bottom, double& x0, double& y0, double& x1,
+            double& y1) override {
+    double left, top, band_w, band_h, pad, ascent;
+    if (!text_band_layout(cr_, text, 0, bottom ? height_ : 0, bottom, FramePlan::kTextBandSize,
+                          width_, left, top, band_w, band_h, pad, ascent)) {
+      return false;
+    }
+    x0 = left, y0 = top, x1 = left + band_w, y1 = top + band_h;
+    return true;
+  }
+
+ private:
+  cairo_t* cr_;
+  Surface& s_;
+  int width_, height_;
+};
+
+struct Painter::Surface {
+  SurfacePtr surface;
+  FramePlan plan;                  // the plan of paint(Scene&), whose storage the next one reuses
+  std::vector<std::string> lines;  // a text record's lines, reused
+  std::vector<double> widths;
+  Repainter repainter;
+  ImageCompositor at_once;
+  bool reference = false;  // set_reference_drawing
+  Redraw last;
+  std::uint64_t image = 0, serial = 0;
+  std::vector<std::pair<int, int>> columns;  // changed_columns()
+};
+
+bool Painter::Measure::ink(const FramePlan& plan, const DrawItem& d, double& x0, double& y0,
+                           double& x1, double& y1) {
+  return text_ink(cr_, plan.text_of(d), d, s_.lines, s_.widths, x0, y0, x1, y1);
+}
 
 Painter::Painter(int width, int height)
     : surface_(std::make_unique<Surface>()), images_(std::make_unique<Images>()) {
@@ -465,88 +644,115 @@ Painter::~Painter() = default;
 void Painter::resize(int width, int height) {
   width_ = std::clamp(width, 1, kMaxSide);
   height_ = std::clamp(height, 1, kMaxSide);
-  surface_->surface = make_surface(width_, height_);
-  ContextPtr cr(cairo_create(surface_->surface.get()));
+  Surface& s = *surface_;
+  s.at_once.reset();
+  s.surface = make_surface(width_, height_);
+  s.repainter.forget();
+  static std::atomic<std::uint64_t> images{0};
+  s.image = ++images;
+  s.serial = 0;
+  s.columns.clear();
+  ContextPtr cr(cairo_create(s.surface.get()));
   cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
   cairo_paint(cr.get());
-  cairo_surface_flush(surface_->surface.get());
+  cairo_surface_flush(s.surface.get());
+}
+
+void Painter::set_reference_drawing(bool on) {
+  surface_->reference = on;
+  surface_->repainter.forget();
+}
+
+Painter::Redraw Painter::last_redraw() const { return surface_->last; }
+
+const std::vector<std::pair<int, int>>& Painter::changed_columns() const {
+  return surface_->columns;
 }
 
 void Painter::draw(const FramePlan& plan, Log* log) {
-  cairo_surface_t* target = surface_->surface.get();
+  Surface& s = *surface_;
+  cairo_surface_t* target = s.surface.get();
   ContextPtr owner(cairo_create(target));
   cairo_t* cr = owner.get();
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+  ImageCompositor* at_once = s.reference ? nullptr : &s.at_once;
+  std::vector<std::string>& lines = s.lines;
+  std::vector<double>& widths = s.widths;
 
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  set_color(cr, plan.background);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  Measure measure(cr, s, width_, height_);
+  const bool repaint = !s.reference && s.repainter.plan(plan, width_, height_, measure);
+  s.last = {};
+  s.last.image = s.image;
+  s.last.serial = ++s.serial;
+  s.columns.clear();
 
-  std::vector<std::string>& lines = surface_->lines;
-  std::vector<double>& widths = surface_->widths;
-  for (const PlanLayer& layer : plan.layers) {
-    cairo_save(cr);
-    if (layer.clip) {
-      cairo_rectangle(cr, layer.x0, layer.y0, layer.x1 - layer.x0, layer.y1 - layer.y0);
-      cairo_clip(cr);
+  if (!repaint) {
+    paint_background(cr, plan.background);
+    for (const PlanLayer& layer : plan.layers) {
+      cairo_save(cr);
+      if (layer.clip) clip_to(cr, layer.x0, layer.y0, layer.x1, layer.y1);
+      if (layer.background) paint_background(cr, plan.background);
+      for (std::uint32_t i = layer.first; i < layer.first + layer.count; ++i) {
+        draw_record(cr, plan, plan.items[i], *images_, log, lines, widths, at_once);
+      }
+      cairo_restore(cr);
     }
-    if (layer.background) {
-      set_color(cr, plan.background);
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    }
-    for (std::uint32_t i = layer.first; i < layer.first + layer.count; ++i) {
-      const DrawItem& d = plan.items[i];
-      switch (d.kind) {
-        case DrawItem::Kind::Fill:
-          add_path(cr, plan, d);
-          set_color(cr, d.color);
-          cairo_fill(cr);
-          break;
-        case DrawItem::Kind::Stroke:
-          cairo_save(cr);
-          cairo_set_line_width(cr, d.width);
-          if (d.round) set_round(cr);
-          add_path(cr, plan, d);
-          set_color(cr, d.color);
-          cairo_stroke(cr);
-          cairo_restore(cr);
-          break;
-        case DrawItem::Kind::Gradient:
-          draw_gradient(cr, plan, d);
-          break;
-        case DrawItem::Kind::Image:
-          if (cairo_surface_t* image =
-                  images_->get(plan.asset_folder, plan.text_of(d), d.color, log)) {
-            draw_image(cr, plan, d, image);
-          } else {
-            add_path(cr, plan, d);
-            set_color(cr, d.color);
-            cairo_fill(cr);
+    draw_text_band(cr, plan.frame_label, 0, 0, false, FramePlan::kTextBandSize, width_);
+    draw_text_band(cr, plan.overlay_text, 0, height_, true, FramePlan::kTextBandSize, width_);
+    s.last.full = true;
+    s.last.boxes = 1;
+    s.last.pixels = static_cast<long long>(width_) * height_;
+  } else {
+    // Each box (or band) is repainted from the background up with every record that meets
+    // it: a record inside it with its layer's clip alone, as a full draw draws it; in a band,
+    // another record cut to the band's rows.
+    const Repainter& r = s.repainter;
+    for (const PixelBox& box : r.boxes()) {
+      const auto paint_box = [&] {
+        cairo_save(cr);
+        clip_to(cr, box.x0, box.y0, box.x1, box.y1);
+        paint_background(cr, plan.background);
+        cairo_restore(cr);
+      };
+      paint_box();
+      for (const PlanLayer& layer : plan.layers) {
+        cairo_save(cr);
+        if (layer.clip) clip_to(cr, layer.x0, layer.y0, layer.x1, layer.y1);
+        if (layer.background) paint_box();
+        for (std::uint32_t i = layer.first; i < layer.first + layer.count; ++i) {
+          if (!r.meets(i, box)) continue;
+          const bool cut = r.cut(i);
+          if (cut) {
+            cairo_save(cr);
+            clip_to(cr, box.x0, box.y0, box.x1, box.y1);
           }
-          break;
-        case DrawItem::Kind::Text:
-          draw_text(cr, plan.text_of(d), d, lines, widths);
-          break;
-        case DrawItem::Kind::Button:
-          draw_button(cr, plan.text_of(d), d);
-          break;
-        case DrawItem::Kind::Dot:
-          set_color(cr, d.color);
-          cairo_new_sub_path(cr);
-          cairo_arc(cr, d.x, d.y, d.width, 0, 2 * std::numbers::pi);
-          cairo_fill(cr);
-          break;
+          draw_record(cr, plan, plan.items[i], *images_, log, lines, widths, at_once);
+          if (cut) cairo_restore(cr);
+        }
+        cairo_restore(cr);
+      }
+      if (r.band_meets(0, box)) {
+        draw_text_band(cr, plan.frame_label, 0, 0, false, FramePlan::kTextBandSize, width_);
+      }
+      if (r.band_meets(1, box)) {
+        draw_text_band(cr, plan.overlay_text, 0, height_, true, FramePlan::kTextBandSize, width_);
+      }
+      ++s.last.boxes;
+      s.last.pixels += box.area();
+    }
+    r.rows_covered(height_, s.columns);
+    // An image that cannot be read warns in the log it is given even where it is not redrawn
+    // (a scene reloaded with the same picture has a log of its own).
+    if (log != nullptr) {
+      for (const DrawItem& d : plan.items) {
+        if (d.kind == DrawItem::Kind::Image) {
+          images_->get(plan.asset_folder, plan.text_of(d), d.color, log);
+        }
       }
     }
-    cairo_restore(cr);
   }
-
-  draw_text_band(cr, plan.frame_label, 0, 0, false, FramePlan::kTextBandSize, width_);
-  draw_text_band(cr, plan.overlay_text, 0, height_, true, FramePlan::kTextBandSize, width_);
   cairo_surface_flush(target);
+  if (!s.reference) s.repainter.drawn(plan);
 }
 
 void Painter::paint(Scene& scene, const PlanOptions& options) {

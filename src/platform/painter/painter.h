@@ -3,7 +3,8 @@
 // text, in the plan's order; what is drawn, where and in which order is the plan's. Cairo stays
 // inside the painter's own files: this header does not include it, so the core never depends on
 // it. A painter whose size differs from the plan's image stretches nothing: plan for the
-// painter's size.
+// painter's size. A painter keeps the plan it drew last and repaints only around the records
+// that differ in the next one (repaint.h), to the pixels a full draw would give.
 #pragma once
 
 #include "platform/render/frame_plan.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace p2d {
@@ -71,6 +73,27 @@ class Painter {
 
   bool write_png(const std::string& path, std::string& error) const;
 
+  // What the last draw repainted. A painter keeps the plan it drew last, and the next draw
+  // repaints only the boxes around the records that differ (match_records), each from the
+  // background up with every record that reaches into it, drawn whole: the pixels are those of
+  // a full draw. A plan of another layout, or changes over most of the image, are drawn whole.
+  struct Redraw {
+    bool full = false;     // the whole image was drawn
+    int boxes = 0;         // boxes repainted (1 for a full draw, 0 when nothing changed)
+    long long pixels = 0;  // pixels in them
+    // Which image this is (unique among all painters and sizes) and the draw's number on it
+    // (1 for the first), so that a reader of the pixels knows whether it saw the draw before.
+    std::uint64_t image = 0;
+    std::uint64_t serial = 0;
+  };
+  Redraw last_redraw() const;
+  // With `on`, every draw paints the whole image, every record through Cairo's own calls (no
+  // image in one composite): the pixels that the default, faster drawing must give, for tests.
+  void set_reference_drawing(bool on);
+  // The columns [x0, x1) of each row that the last draw may have changed (x1 <= x0 for none):
+  // `height()` pairs after a draw that was not full, empty after a full draw.
+  const std::vector<std::pair<int, int>>& changed_columns() const;
+
   // The pixel at column x, row y counted from the top (as PNGs are stored): 0xAARRGGBB,
   // premultiplied. 0 outside the image.
   std::uint32_t pixel(int x, int y) const;
@@ -80,9 +103,13 @@ class Painter {
   int stride() const;
   PixelImage snapshot() const;
 
+  // Sprite images by asset folder and path, and their tinted copies: defined in painter.cpp
+  // only (named here so that its drawing helpers can take them).
+  struct Images;
+
  private:
-  struct Surface;  // the Cairo image surface
-  struct Images;   // sprite images by asset folder and path, and their tinted copies
+  struct Surface;  // the Cairo image surface, what it shows, scratch images
+  class Measure;   // text measured for the repainter
   std::unique_ptr<Surface> surface_;
   std::unique_ptr<Images> images_;
   int width_ = 0;

@@ -329,9 +329,12 @@ bool CircleCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePar
 // [SECTION] Edge
 
 void EdgeCollider2D::set_points(std::span<const Vec2> points) {
-  std::vector<Vec2> next(points.begin(), points.end());
-  if (next == points_) return;
-  points_ = std::move(next);
+  // Compared before anything is copied, and copied into the storage it has: a collider given
+  // its outline every step (a camera's frame) allocates nothing. Its own points (NaN ones
+  // included) change nothing.
+  if (points.data() == points_.data() && points.size() == points_.size()) return;
+  if (std::equal(points.begin(), points.end(), points_.begin(), points_.end())) return;
+  points_.assign(points.begin(), points.end());
   shape_changed();
 }
 
@@ -383,9 +386,9 @@ bool EdgeCollider2D::build_parts(const ShapeFrame& frame, std::vector<ShapePart>
 // [SECTION] Polygon
 
 void PolygonCollider2D::set_points(std::span<const Vec2> points) {
-  std::vector<Vec2> next(points.begin(), points.end());
-  if (next == points_) return;
-  points_ = std::move(next);
+  if (points.data() == points_.data() && points.size() == points_.size()) return;
+  if (std::equal(points.begin(), points.end(), points_.begin(), points_.end())) return;
+  points_.assign(points.begin(), points.end());
   shape_changed();
 }
 

@@ -120,7 +120,8 @@ class Physics::ContactRecorder final : public b2ContactListener, public b2Destru
 Physics::Physics(Scene& scene)
     : scene_(&scene),
       world_(std::make_unique<b2World>(b2Vec2(0, -9.81f))),
-      recorder_(std::make_unique<ContactRecorder>(*this)) {
+      recorder_(std::make_unique<ContactRecorder>(*this)),
+      static_tree_(std::make_unique<StaticTree>()) {
   world_->SetContactListener(recorder_.get());
   world_->SetDestructionListener(recorder_.get());
   b2BodyDef def;
@@ -253,6 +254,7 @@ void Physics::restore_static_bodies() {
       }
     }
     b->SetTransform(pos, angle);
+    static_tree_->changed_all();
     // Box2D ignores a velocity set on a static body, yet integrates the one it has: a NaN left
     // there would move the body to NaN again in every step. Only a change of type clears it
     // (the body's contacts start again).

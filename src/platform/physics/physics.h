@@ -39,9 +39,11 @@
 
 // Box2D's own types appear only in private members here; box2d_access.h reaches them.
 class b2World;
+class b2DynamicTree;
 class b2Body;
 struct b2Vec2;
 class b2Contact;
+class b2RayCastCallback;
 
 namespace p2d {
 
@@ -52,6 +54,10 @@ class Component;
 class RigidBody2D;
 class HingeJoint2D;
 class Effector2D;
+struct ShapePart;
+namespace physics_detail {
+class StaticTree;
+}
 
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // Longest ray handed to Box2D; longer (and unlimited) rays are cut to this length.
@@ -211,6 +217,7 @@ class Physics final : public SceneWorld {
  private:
   class ContactRecorder;
   friend class ContactRecorder;
+  friend class physics_detail::StaticTree;
   friend struct Box2DAccess;
   friend struct Collision2D;
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -266,6 +273,7 @@ class Physics final : public SceneWorld {
   void plan_rest_of_pass(std::size_t done, bool every_pair);
 
   void apply_pending();
+  b2DynamicTree& pair_tree();
   RigidBody2D* nearest_body(SceneObject& o) const;
   void rebuild_collider(Collider2D& c);
   void sync_subtree(SceneObject& o);
@@ -281,6 +289,8 @@ class Physics final : public SceneWorld {
   // Wakes the bodies whose shapes may touch the collider's (and its own).
   void wake_around(Collider2D& c);
   bool ray_ok(Vec2 origin, Vec2 direction, float distance);
+  // b2World::RayCast over the world, the static shapes through their own tree.
+  void cast_ray(b2RayCastCallback& cb, b2Vec2 from, b2Vec2 to);
   // Puts every static body whose numbers a step left non-finite back at its own pose.
   void restore_static_bodies();
   // The collider's shape is let go (see kMaxNewOverlaps), with one error.
@@ -289,6 +299,8 @@ class Physics final : public SceneWorld {
   Scene* scene_;
   std::unique_ptr<b2World> world_;
   std::unique_ptr<ContactRecorder> recorder_;
+  // The static shapes' own search tree for rays (static_tree.h), told of every change to them.
+  std::unique_ptr<physics_detail::StaticTree> static_tree_;
   b2Body* ground_ = nullptr;
   Vec2 gravity_{0, -9.81f};
   float step_duration_ = 0.02f;
@@ -342,6 +354,12 @@ class Physics final : public SceneWorld {
     Vec2 normal;
   };
   std::vector<RayScratch> ray_scratch_;
+  std::vector<ShapePart> part_scratch_;        // rebuild_collider's
+  std::vector<SceneObject*> subtree_scratch_;  // sync_subtree's
+  // rebuild_collider's count of the pairs among a shape's parts: the tree is emptied after each
+  // count and keeps its nodes, so that a shape rebuilt every step allocates nothing for it.
+  std::unique_ptr<b2DynamicTree> pair_tree_;  // pair_tree(), made at its first use
+  std::vector<int> pair_proxies_;
   std::vector<Collider2D*> point_scratch_;
   std::vector<Effector2D*> effectors_;  // enabled, in the order they were enabled
   std::vector<StepWatcher*> step_watchers_;

@@ -46,11 +46,11 @@ void wake_near(b2World& world, b2Fixture& f, std::size_t& overlaps) {
 // and one past it. Box2D pairs the edges of one chain with one another in the same buffer as any
 // other pairs before it drops those of one body, so a spiral whose thousands of edges cross one
 // another needs the budget as much as a pile does.
+// `tree` comes empty and is left empty; `proxies` is storage.
 std::size_t pairs_among_parts(const std::vector<ShapePart>& parts, const b2Transform& xf,
-                              std::size_t limit) {
+                              std::size_t limit, b2DynamicTree& tree, std::vector<int>& proxies) {
   if (parts.size() < 2) return 0;
-  b2DynamicTree tree;
-  std::vector<int> proxies(parts.size());
+  proxies.resize(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const ShapePart& p = parts[i];
     const float r = p.kind == ShapePart::Kind::Circle ? p.radius : b2_polygonRadius;
@@ -80,6 +80,8 @@ std::size_t pairs_among_parts(const std::vector<ShapePart>& parts, const b2Trans
     counter.self = i;
     tree.Query(&counter, tree.GetFatAABB(proxies[i]));
   }
+  // The count does not depend on the tree's shape: it is every pair, or one past the limit.
+  for (const int proxy : proxies) tree.DestroyProxy(proxy);
   return counter.found;
 }
 
@@ -165,6 +167,7 @@ void Physics::wait_for_body(HingeJoint2D& j) {
 
 void Physics::begin_teardown() {
   tearing_down_ = true;
+  static_tree_->clear();
   dirty_objects_.clear();
   dirty_colliders_.clear();
   dirty_joints_.clear();
@@ -221,6 +224,7 @@ void Physics::make_static_body(Collider2D& c, b2Vec2 pos, float angle) {
   def.enabled = false;
   c.static_body_ = world_->CreateBody(&def);
   new_statics_.emplace_back(&c);
+  static_tree_->changed(c);
 }
 
 void Physics::attach_collider(Collider2D& c) {
@@ -259,6 +263,7 @@ void Physics::detach_collider(Collider2D& c) {
   if (b != nullptr) {
     for (b2Fixture* f : c.fixtures_) b->DestroyFixture(f);  // ends its contacts at once
   }
+  if (c.static_body_ != nullptr) static_tree_->changed(c);
   c.fixtures_.clear();
   c.parts_.clear();
   if (c.static_body_ != nullptr) {
@@ -320,7 +325,10 @@ void Physics::remove_joint(HingeJoint2D& j) {
 }
 
 void Physics::sync_subtree(SceneObject& root) {
-  std::vector<SceneObject*> stack{&root};
+  // Storage kept between calls: an object moved every step (a camera with its frame) costs no
+  // allocation. Nothing below calls back into here.
+  std::vector<SceneObject*>& stack = subtree_scratch_;
+  stack.assign(1, &root);
   while (!stack.empty()) {
     SceneObject* s = stack.back();
     stack.pop_back();
@@ -465,6 +473,7 @@ void Physics::enable_new_static_bodies() {
       continue;
     }
     c.static_body_->SetEnabled(true);
+    static_tree_->changed(c);
     // What sleeps where a new shape appears wakes, as for any other change of shape.
     wake_around(c);
   }
@@ -477,6 +486,7 @@ void Physics::refuse_crowded_shape(Collider2D& c, b2Body& body) {
   c.fixtures_.clear();
   c.parts_.clear();
   if (c.body_ != nullptr) c.body_->apply_mass();
+  if (c.static_body_ != nullptr) static_tree_->changed(c);
   scene_->log().once(LogLevel::Error, &c,
                      c.object().path() + ": " + std::string(c.type_name()) +
                          " gets no shape: more than " + std::to_string(kMaxNewOverlaps) +
@@ -485,6 +495,11 @@ void Physics::refuse_crowded_shape(Collider2D& c, b2Body& body) {
 }
 
 float ShapeFrame::radius_scale() const { return std::max(axis_x.length(), axis_y.length()); }
+
+b2DynamicTree& Physics::pair_tree() {
+  if (!pair_tree_) pair_tree_ = std::make_unique<b2DynamicTree>();
+  return *pair_tree_;
+}
 
 void Physics::rebuild_collider(Collider2D& c) {
   SceneObject& o = c.object();
@@ -500,6 +515,7 @@ void Physics::rebuild_collider(Collider2D& c) {
         for (b2Fixture* f : c.fixtures_) c.static_body_->DestroyFixture(f);
         c.fixtures_.clear();
         c.parts_.clear();
+        static_tree_->changed(c);
       }
       const std::string problem = "stands at a position that is not a finite number";
       if (problem != c.last_problem_) {
@@ -515,6 +531,7 @@ void Physics::rebuild_collider(Collider2D& c) {
     } else if (!(pos == c.static_body_->GetPosition()) || angle != c.static_body_->GetAngle()) {
       wake_around(c);  // bodies asleep on it where it was
       c.static_body_->SetTransform(pos, angle);
+      static_tree_->changed(c);
       moved = true;
     }
     body = c.static_body_;
@@ -528,7 +545,10 @@ void Physics::rebuild_collider(Collider2D& c) {
     return from_b2(b2MulT(xf, b2Vec2(w.x, w.y)));
   });
 
-  std::vector<ShapePart> parts;
+  // The parts go into storage kept from one rebuild to the next: a collider refitted every step
+  // (a camera's frame, a sprite's box) allocates nothing for them.
+  std::vector<ShapePart>& parts = part_scratch_;
+  parts.clear();
   std::string problem;
   if (!c.usable_parts(frame, parts, problem)) {
     if (without_numbers(problem) != without_numbers(c.last_problem_)) {
@@ -541,6 +561,7 @@ void Physics::rebuild_collider(Collider2D& c) {
     c.fixtures_.clear();
     c.parts_.clear();
     if (c.body_ != nullptr) c.body_->apply_mass();
+    if (c.body_ == nullptr) static_tree_->changed(c);
     return;
   }
   // A shape the physics takes simplified warns once too, and again only when that changes.
@@ -554,7 +575,8 @@ void Physics::rebuild_collider(Collider2D& c) {
   }
 
   const std::size_t own_pairs =
-      overlaps_left_ == 0 ? 0 : pairs_among_parts(parts, xf, overlaps_left_);
+      overlaps_left_ == 0 ? 0
+                          : pairs_among_parts(parts, xf, overlaps_left_, pair_tree(), pair_proxies_);
   if (overlaps_left_ == 0 || own_pairs > overlaps_left_) {
     refuse_crowded_shape(c, *body);
     return;
@@ -632,8 +654,9 @@ void Physics::rebuild_collider(Collider2D& c) {
       c.fixtures_.push_back(body->CreateFixture(&def));
     }
   }
-  c.parts_ = std::move(parts);
+  c.parts_.assign(parts.begin(), parts.end());
   if (c.body_ != nullptr) c.body_->apply_mass();
+  if (c.body_ == nullptr) static_tree_->changed(c);
   wake_around(c);
 }
 

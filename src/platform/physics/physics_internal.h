@@ -8,6 +8,7 @@
 #include "platform/physics/effectors_2d.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body_2d.h"
+#include "platform/physics/static_tree.h"
 #include "platform/scene/scene.h"
 
 #include <box2d/box2d.h>

@@ -50,7 +50,64 @@ bool ray_starts_in(const b2Fixture* f, b2Vec2 origin) {
   return holds_point(*collider_of(f), origin);
 }
 
+// Box2D's own report of a shape a ray meets (its world's ray-cast wrapper): the shape's test,
+// then the point from the fraction, to the callback.
+float report_shape(b2RayCastCallback& cb, b2Fixture* f, int child, const b2RayCastInput& input) {
+  b2RayCastOutput output;
+  if (!f->RayCast(&output, input, child)) return input.maxFraction;
+  const float fraction = output.fraction;
+  const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+  return cb.ReportFixture(f, point, output.normal, fraction);
+}
+
+// Bodies that are not static up to this many have their shapes tested one by one rather than
+// through Box2D's tree, which holds the static shapes as well.
+constexpr std::size_t kFewBodies = 16;
+
 }  // namespace
+
+// [SECTION] Rays
+
+// What b2World::RayCast does, with the static shapes in a tree of their own (static_tree.h):
+// the callback hears of the same shapes with the same points and fractions, the static ones
+// first, then the others with the segment cut where the static ones left it. Its answers
+// depend on no order (the nearest hit, ties by creation; or every hit, sorted), so they are the
+// same as Box2D's.
+void Physics::cast_ray(b2RayCastCallback& cb, b2Vec2 from, b2Vec2 to) {
+  static_tree_->refresh(*world_);
+  b2RayCastInput input;
+  input.p1 = from;
+  input.p2 = to;
+  input.maxFraction = 1;
+  input.maxFraction =
+      static_tree_->ray_cast(input, [&](b2Fixture* f, int child, const b2RayCastInput& in) {
+        return report_shape(cb, f, child, in);
+      });
+  if (input.maxFraction == 0 || body_handles_.empty()) return;
+  if (body_handles_.size() <= kFewBodies) {
+    for (b2Body* b : body_handles_) {
+      if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+      for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+        for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+          const float value = report_shape(cb, f, child, input);
+          if (value == 0) return;
+          if (value > 0) input.maxFraction = value;
+        }
+      }
+    }
+    return;
+  }
+  struct Others {
+    const b2BroadPhase* broad_phase;
+    b2RayCastCallback* cb;
+    float RayCastCallback(const b2RayCastInput& in, int32 proxy_id) {
+      const auto* proxy = static_cast<const b2FixtureProxy*>(broad_phase->GetUserData(proxy_id));
+      if (proxy->fixture->GetBody()->GetType() == b2_staticBody) return in.maxFraction;
+      return report_shape(*cb, proxy->fixture, proxy->childIndex, in);
+    }
+  } others{&world_->GetContactManager().m_broadPhase, &cb};
+  others.broad_phase->RayCast(&others, input);
+}
 
 // [SECTION] Queries
 
@@ -133,7 +190,7 @@ RayHit2D Physics::raycast(Vec2 origin, Vec2 direction, float distance, LayerMask
   cb.min_depth = min_depth;
   cb.max_depth = max_depth;
   cb.origin = to_b2(origin);
-  world_->RayCast(&cb, to_b2(origin), to_b2(end));
+  cast_ray(cb, to_b2(origin), to_b2(end));
   if (cb.best == nullptr) return hit;
   hit.point = from_b2(cb.point);
   hit.normal = from_b2(cb.normal);
@@ -183,7 +240,7 @@ void Physics::raycast_all(Vec2 origin, Vec2 direction, float distance, LayerMask
   cb.max_depth = max_depth;
   ray_scratch_.clear();
   cb.hits = &ray_scratch_;
-  world_->RayCast(&cb, to_b2(origin), to_b2(end));
+  cast_ray(cb, to_b2(origin), to_b2(end));
   // Box2D reports in tree order: sort nearest first, then keep each collider's nearest hit.
   std::sort(ray_scratch_.begin(), ray_scratch_.end(), [](const RayScratch& x, const RayScratch& y) {
     if (x.fraction != y.fraction) return x.fraction < y.fraction;

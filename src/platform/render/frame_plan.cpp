@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 namespace p2d {
 
@@ -604,6 +606,194 @@ void plan_frame(const Scene& scene, int image_w, int image_h, const PlanOptions&
       b.end_layer();
     }
   }
+}
+
+// [SECTION] What changed since another plan
+
+namespace {
+
+// Hash of a value that compares equal to another exactly when their bits match, but for 0 and
+// -0, which compare (and draw) alike.
+std::uint64_t bits_of(double v) {
+  if (v == 0) v = 0;
+  std::uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+std::uint64_t mix_color(std::uint64_t h, const Color& c) {
+  return mix(mix(mix(mix(h, bits_of(c.r)), bits_of(c.g)), bits_of(c.b)), bits_of(c.a));
+}
+
+bool uses_text(DrawItem::Kind k) {
+  return k == DrawItem::Kind::Text || k == DrawItem::Kind::Button || k == DrawItem::Kind::Image;
+}
+bool uses_path(DrawItem::Kind k) {
+  return k == DrawItem::Kind::Fill || k == DrawItem::Kind::Stroke || k == DrawItem::Kind::Image;
+}
+
+// Equal records (same_record) hash alike.
+std::uint64_t record_hash(const FramePlan& p, const DrawItem& d) {
+  std::uint64_t h = static_cast<std::uint64_t>(d.kind) << 8 |
+                    static_cast<std::uint64_t>(d.align) << 4 | std::uint64_t{d.round} << 1 |
+                    std::uint64_t{d.translucent};
+  h = mix(h, d.count);
+  h = mix_color(mix_color(h, d.color), d.label_color);
+  for (double v : {d.width, d.x, d.y, d.w, d.h}) h = mix(h, bits_of(v));
+  if (uses_text(d.kind)) h = mix(h, std::hash<std::string>{}(p.text_of(d)));
+  if (uses_path(d.kind)) {
+    for (std::uint32_t i = d.first; i < d.first + d.count; ++i) {
+      const PathPoint& q = p.path[i];
+      h = mix(mix(mix(h, bits_of(q.x)), bits_of(q.y)), static_cast<std::uint64_t>(q.op));
+    }
+  } else if (d.kind == DrawItem::Kind::Gradient) {
+    for (std::uint32_t i = d.first; i < d.first + d.count; ++i) {
+      const GradientSegment& s = p.segments[i];
+      h = mix(mix(mix(mix(h, bits_of(s.a.x)), bits_of(s.a.y)), bits_of(s.b.x)), bits_of(s.b.y));
+      h = mix_color(mix_color(h, s.color_a), s.color_b);
+    }
+  }
+  return h;
+}
+
+// Myers' difference of two runs of records: the longest run of matches in order, found in
+// O((n + m) d) for d differences; beyond kMaxEdits differences the rest stays unmatched (the
+// rasteriser then redraws most of the image anyway).
+class RecordDiff {
+ public:
+  static constexpr int kMaxEdits = 256;
+
+  void run(const FramePlan& before, const PlanLayer& la, const FramePlan& after,
+           const PlanLayer& lb, std::vector<std::int32_t>& matches) {
+    const std::uint32_t n0 = la.count, m0 = lb.count;
+    ha_.resize(n0);
+    hb_.resize(m0);
+    for (std::uint32_t i = 0; i < n0; ++i) ha_[i] = record_hash(before, before.items[la.first + i]);
+    for (std::uint32_t j = 0; j < m0; ++j) hb_[j] = record_hash(after, after.items[lb.first + j]);
+    const auto eq = [&](std::uint32_t i, std::uint32_t j) {
+      return ha_[i] == hb_[j] &&
+             same_record(before, before.items[la.first + i], after, after.items[lb.first + j]);
+    };
+    const auto match = [&](std::uint32_t i, std::uint32_t j) {
+      matches[lb.first + j] = static_cast<std::int32_t>(la.first + i);
+    };
+    // The same start and the same end first: most frames change a few records in between.
+    std::uint32_t start = 0;
+    while (start < n0 && start < m0 && eq(start, start)) match(start, start), ++start;
+    std::uint32_t end_a = n0, end_b = m0;
+    while (end_a > start && end_b > start && eq(end_a - 1, end_b - 1)) {
+      --end_a, --end_b;
+      match(end_a, end_b);
+    }
+    const int n = static_cast<int>(end_a - start), m = static_cast<int>(end_b - start);
+    if (n == 0 || m == 0) return;
+    const int max_d = std::min(kMaxEdits, n + m);
+    const int offset = max_d + 1;
+    v_.assign(static_cast<std::size_t>(2 * offset + 1), 0);
+    trace_.clear();
+    int found = -1;
+    for (int d = 0; d <= max_d && found < 0; ++d) {
+      trace_.insert(trace_.end(), v_.begin(), v_.end());
+      for (int k = -d; k <= d; k += 2) {
+        int x;
+        if (k == -d || (k != d && v_[offset + k - 1] < v_[offset + k + 1])) {
+          x = v_[offset + k + 1];
+        } else {
+          x = v_[offset + k - 1] + 1;
+        }
+        int y = x - k;
+        while (x < n && y < m &&
+               eq(start + static_cast<std::uint32_t>(x), start + static_cast<std::uint32_t>(y))) {
+          ++x, ++y;
+        }
+        v_[offset + k] = x;
+        if (x >= n && y >= m) {
+          found = d;
+          break;
+        }
+      }
+    }
+    if (found < 0) return;
+    const std::size_t width = v_.size();
+    int x = n, y = m;
+    for (int d = found; d >= 0; --d) {
+      const int* v = &trace_[static_cast<std::size_t>(d) * width];
+      const int k = x - y;
+      const int prev_k =
+          (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1])) ? k + 1 : k - 1;
+      const int prev_x = v[offset + prev_k];
+      const int prev_y = prev_x - prev_k;
+      while (x > prev_x && y > prev_y) {
+        --x, --y;
+        match(start + static_cast<std::uint32_t>(x), start + static_cast<std::uint32_t>(y));
+      }
+      x = prev_x;
+      y = prev_y;
+    }
+  }
+
+ private:
+  std::vector<std::uint64_t> ha_, hb_;
+  std::vector<int> v_, trace_;
+};
+
+}  // namespace
+
+bool same_record(const FramePlan& pa, const DrawItem& a, const FramePlan& pb, const DrawItem& b) {
+  if (a.kind != b.kind || a.count != b.count || !(a.color == b.color) ||
+      !(a.label_color == b.label_color) || a.width != b.width || a.x != b.x || a.y != b.y ||
+      a.w != b.w || a.h != b.h || a.align != b.align || a.round != b.round ||
+      a.translucent != b.translucent) {
+    return false;
+  }
+  if (uses_text(a.kind) && pa.text_of(a) != pb.text_of(b)) return false;
+  if (uses_path(a.kind)) {
+    for (std::uint32_t i = 0; i < a.count; ++i) {
+      const PathPoint& p = pa.path[a.first + i];
+      const PathPoint& q = pb.path[b.first + i];
+      if (p.op != q.op || p.x != q.x || p.y != q.y) return false;
+    }
+  } else if (a.kind == DrawItem::Kind::Gradient) {
+    for (std::uint32_t i = 0; i < a.count; ++i) {
+      const GradientSegment& p = pa.segments[a.first + i];
+      const GradientSegment& q = pb.segments[b.first + i];
+      if (p.a.x != q.a.x || p.a.y != q.a.y || p.b.x != q.b.x || p.b.y != q.b.y ||
+          !(p.color_a == q.color_a) || !(p.color_b == q.color_b)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool same_layout(const FramePlan& a, const FramePlan& b) {
+  if (a.image_w != b.image_w || a.image_h != b.image_h || !(a.background == b.background) ||
+      a.asset_folder != b.asset_folder || a.layers.size() != b.layers.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.layers.size(); ++i) {
+    const PlanLayer& x = a.layers[i];
+    const PlanLayer& y = b.layers[i];
+    if (x.clip != y.clip || x.background != y.background) return false;
+    if (x.clip && (x.x0 != y.x0 || x.y0 != y.y0 || x.x1 != y.x1 || x.y1 != y.y1)) return false;
+  }
+  return true;
+}
+
+bool match_records(const FramePlan& before, const FramePlan& after,
+                   std::vector<std::int32_t>& matches) {
+  matches.assign(after.items.size(), -1);
+  if (!same_layout(before, after)) return false;
+  RecordDiff diff;
+  for (std::size_t i = 0; i < after.layers.size(); ++i) {
+    diff.run(before, before.layers[i], after, after.layers[i], matches);
+  }
+  return true;
 }
 
 void plan_scene(Scene& scene, int image_w, int image_h, const PlanOptions& options,

@@ -196,6 +196,27 @@ struct FramePlan {
   const std::string& text_of(const DrawItem& item) const { return texts[item.text]; }
 };
 
+// [SECTION] What changed since another plan
+
+// Whether two records draw the same pixels (each read in its own plan): the same kind, colours,
+// sizes, flags and text, and the same points (path or gradient segments). The component a record
+// names, and where its points and text sit in its plan, are not compared.
+bool same_record(const FramePlan& pa, const DrawItem& a, const FramePlan& pb, const DrawItem& b);
+
+// Whether two plans draw onto the same image in the same way apart from their records: the same
+// size, background, asset folder, and the same layers (clip boxes and background fills) in the
+// same order.
+bool same_layout(const FramePlan& a, const FramePlan& b);
+
+// What a rasteriser that keeps its last image redraws: for every record of `after`, the index of
+// an equal record (same_record) of `before` in the same layer, or -1 for a record that is new or
+// changed. Matched records keep their drawing order (a record matched after another is drawn
+// after it in both plans), so a pixel that no unmatched record of either plan touches shows the
+// same in both. A record of `before` that no record of `after` matches is gone or changed.
+// False, and nothing matched, when the layouts differ (same_layout).
+bool match_records(const FramePlan& before, const FramePlan& after,
+                   std::vector<std::int32_t>& matches);
+
 // Takes the plan of the scene as it is now, for an image of image_w x image_h pixels. The vectors
 // of `plan` are reused. Changes nothing in the scene.
 void plan_frame(const Scene& scene, int image_w, int image_h, const PlanOptions& options,

@@ -37,14 +37,18 @@ Transform* Transform::parent() const {
 
 void Transform::changed() { owner_->on_transform_changed(); }
 
+// A setter given the value the transform holds already (bit for bit) changes nothing and tells
+// nobody: the physics does not put a body again where it is.
 void Transform::set_local_position(Vec3 p) {
-  if (refuse(is_finite(p), "position")) return;
+  if (refuse(is_finite(p), "position") || equal_bits(p, local_position_)) return;
   local_position_ = p;
   changed();
 }
 
 void Transform::set_local_rotation(Quat q) {
-  local_rotation_ = q.normalized();
+  const Quat n = q.normalized();
+  if (equal_bits(n, local_rotation_)) return;
+  local_rotation_ = n;
   changed();
 }
 
@@ -55,12 +59,13 @@ void Transform::restore_local_rotation(Quat q) {
     set_local_rotation(q);
     return;
   }
+  if (equal_bits(q, local_rotation_)) return;
   local_rotation_ = q;
   changed();
 }
 
 void Transform::set_local_scale(Vec3 s) {
-  if (refuse(is_finite(s), "scale")) return;
+  if (refuse(is_finite(s), "scale") || equal_bits(s, local_scale_)) return;
   local_scale_ = s;
   changed();
 }
@@ -73,7 +78,7 @@ Vec3 Transform::position() const {
 void Transform::set_position(Vec3 world) {
   const Transform* p = parent();
   const Vec3 local = p && is_finite(world) ? p->inverse_transform_point(world) : world;
-  if (refuse(is_finite(local), "position")) return;
+  if (refuse(is_finite(local), "position") || equal_bits(local, local_position_)) return;
   local_position_ = local;
   changed();
 }
@@ -85,7 +90,9 @@ Quat Transform::rotation() const {
 
 void Transform::set_rotation(Quat world) {
   const Transform* p = parent();
-  local_rotation_ = p ? (p->rotation().conjugate() * world).normalized() : world.normalized();
+  const Quat local = p ? (p->rotation().conjugate() * world).normalized() : world.normalized();
+  if (equal_bits(local, local_rotation_)) return;
+  local_rotation_ = local;
   changed();
 }
 

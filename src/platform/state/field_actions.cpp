@@ -148,7 +148,7 @@ const FieldOf<Component>* FieldAccess::find_field(const Registry& registry,
       }
       return nullptr;
     }
-    names.push_back(f->name);
+    if (problems != nullptr) names.push_back(f->name);
   }
   if (problems != nullptr) {
     problems->push_back(
@@ -183,7 +183,14 @@ bool FieldAccess::kinds_match(const FieldDesc& f, const FieldType& t, std::strin
 
 Component* FieldAccess::component_on(const StateAction& a, SceneObject* target,
                                      const FieldOf<Component>*& f, bool& warned) const {
-  f = find_field(a.scene().registry(), nullptr);
+  const Registry& registry = a.scene().registry();
+  if (found_in_ != &registry || found_component_ != component || found_field_ != field) {
+    found_ = find_field(registry, nullptr);
+    found_in_ = &registry;
+    found_component_ = component;
+    found_field_ = field;
+  }
+  f = found_;
   Component* c = target ? target->get_component(component) : nullptr;
   if (f == nullptr || c == nullptr) {
     if (!warned) {

@@ -38,6 +38,14 @@ class FieldAccess {
   // (once per entry).
   Component* component_on(const StateAction& action, SceneObject* target,
                           const FieldOf<Component>*& field, bool& warned) const;
+
+ private:
+  // The field last found, for the names and the registry it was found with: an action of every
+  // frame looks it up once, not in every frame (the names change only when the action is
+  // edited, and the lookup lists the type's fields anew).
+  mutable const Registry* found_in_ = nullptr;
+  mutable std::string found_component_, found_field_;
+  mutable const FieldOf<Component>* found_ = nullptr;
 };
 
 // "GetField": stores the field of the component on `gameObject` into `storeValue`, a variable of

@@ -93,6 +93,18 @@ void ListProxy::clear() {
 ListProxy* find_list_proxy(SceneObject* target, std::string_view reference, std::string& error) {
   error.clear();
   if (target == nullptr || !target->is_alive()) return nullptr;
+  // The proxy found with nothing allocated (list actions set it up on every entry); the lists
+  // are gathered only for the message when there is none to take.
+  ListProxy* only = nullptr;
+  int found = 0;
+  for (const auto& comp : target->components()) {
+    auto* p = dynamic_cast<ListProxy*>(comp.get());
+    if (p == nullptr || !p->is_alive()) continue;
+    if (!reference.empty() && p->reference() == reference) return p;
+    only = p;
+    ++found;
+  }
+  if (reference.empty() && found == 1) return only;
   const std::vector<ListProxy*> proxies = target->get_components<ListProxy>();
   std::vector<std::string> names;
   for (ListProxy* p : proxies) names.push_back(p->reference());

@@ -133,11 +133,13 @@ class StateAction {
    private:
     StateAction* previous_;
   };
+  // What every pass reads first sits beside the virtual table's pointer, on the object's first
+  // cache line; the source text, read only for messages, last.
+  bool finished_ = false;
   StateMachine* machine_ = nullptr;
   State* state_ = nullptr;
   const ActionTypeInfo* type_ = nullptr;
   std::string source_;
-  bool finished_ = false;
 };
 
 // The action whose pass (preprocessing, entry, frame, late-frame, fixed-step or exit) runs on this

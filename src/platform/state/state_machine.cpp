@@ -363,6 +363,21 @@ void StateMachine::send_event(const std::string& event) {
     note(" ignored: the machine is not active", "");
     return;
   }
+  if (started_ && current_ != nullptr && pending_ == nullptr) {
+    // The common case, with nothing made for it: a running machine looks for the transition.
+    State* to = transition_for(*current_, event);
+    if (to == nullptr) {
+      if (logging_) note(" has no transition from ", in_quotes(current_->name_));
+      return;
+    }
+    pending_ = to;
+    pending_event_ = event;
+    if (!busy_) {
+      Scene::DeferFrees keep(scene());
+      take_transitions();
+    }
+    return;
+  }
   Scene::DeferFrees keep(scene());
   if (!started_) {
     start();
@@ -373,13 +388,15 @@ void StateMachine::send_event(const std::string& event) {
     return;
   }
   if (pending_ != nullptr) {
-    note(" dropped: already leaving ",
-         logging_ ? in_quotes(current_->name_) + " for " + in_quotes(pending_->name_) : "");
+    if (logging_) {
+      note(" dropped: already leaving ",
+           in_quotes(current_->name_) + " for " + in_quotes(pending_->name_));
+    }
     return;
   }
   State* to = transition_for(*current_, event);
   if (to == nullptr) {
-    note(" has no transition from ", logging_ ? in_quotes(current_->name_) : "");
+    if (logging_) note(" has no transition from ", in_quotes(current_->name_));
     return;
   }
   pending_ = to;
@@ -454,30 +471,23 @@ void StateMachine::run_pass(Pass pass) {
   State* s = current_;
   if (s == nullptr || pending_ != nullptr) return;
   ensure_bound();
-  busy_ = true;
-  for (std::size_t i = 0; i < s->actions_.size(); ++i) {
-    StateAction& a = *s->actions_[i];
-    if (a.finished_) continue;
-    const StateAction::Running running(a);
-    switch (pass) {
-      case Pass::Enter:
-        a.on_enter();
-        break;
-      case Pass::Frame:
-        a.on_frame();
-        break;
-      case Pass::LateFrame:
-        a.on_late_frame();
-        break;
-      case Pass::FixedStep:
-        a.on_fixed_step();
-        break;
-    }
-    if (!is_alive()) return;
-    // A transition waits, or the machine was switched off: the rest of the state waits too.
-    if (pending_ != nullptr || !is_active_and_enabled()) break;
+  // One loop for each pass, so that the call in it is the pass's own.
+  bool alive = true;
+  switch (pass) {
+    case Pass::Enter:
+      alive = run_actions<&StateAction::on_enter>(*s);
+      break;
+    case Pass::Frame:
+      alive = run_actions<&StateAction::on_frame>(*s);
+      break;
+    case Pass::LateFrame:
+      alive = run_actions<&StateAction::on_late_frame>(*s);
+      break;
+    case Pass::FixedStep:
+      alive = run_actions<&StateAction::on_fixed_step>(*s);
+      break;
   }
-  busy_ = false;
+  if (!alive) return;
   if (pending_ == nullptr && current_ == s && !s->finished_sent_ && is_active_and_enabled() &&
       all_finished(*s)) {
     s->finished_sent_ = true;
@@ -488,12 +498,39 @@ void StateMachine::run_pass(Pass pass) {
   }
 }
 
+template <void (StateAction::*Call)()>
+bool StateMachine::run_actions(State& s) {
+  busy_ = true;
+  const std::size_t n = s.actions_.size();
+  // Every action's first line asked for at once: the actions sit apart on the heap, and one
+  // after the other each would wait for its own.
+  for (std::size_t i = 0; i < n; ++i) __builtin_prefetch(s.actions_[i].get());
+  for (std::size_t i = 0; i < n; ++i) {
+    StateAction& a = *s.actions_[i];
+    if (a.finished_) continue;
+    const StateAction::Running running(a);
+    (a.*Call)();
+    if (!is_alive()) return false;
+    // A transition waits, or the machine was switched off: the rest of the state waits too.
+    if (pending_ != nullptr || !is_active_and_enabled()) break;
+  }
+  busy_ = false;
+  return true;
+}
+
 // [SECTION] Call points
 
 void StateMachine::on_start() { start(); }
 
+Scene& StateMachine::own_scene() {
+  // The component's scene, read through its object only once: a pass over a thousand machines
+  // would otherwise read each machine's object too.
+  if (scene_ == nullptr) scene_ = &scene();
+  return *scene_;
+}
+
 void StateMachine::on_frame() {
-  Scene::DeferFrees keep(scene());
+  Scene::DeferFrees keep(own_scene());
   if (!started_) start();
   if (!is_alive()) return;
   run_pass(Pass::Frame);
@@ -502,14 +539,14 @@ void StateMachine::on_frame() {
 
 void StateMachine::on_late_frame() {
   if (!started_ || !late_requested_) return;
-  Scene::DeferFrees keep(scene());
+  Scene::DeferFrees keep(own_scene());
   run_pass(Pass::LateFrame);
   take_transitions();
 }
 
 void StateMachine::on_fixed_step() {
   if (!started_ || !fixed_requested_) return;
-  Scene::DeferFrees keep(scene());
+  Scene::DeferFrees keep(own_scene());
   run_pass(Pass::FixedStep);
   take_transitions();
 }

@@ -174,6 +174,10 @@ class StateMachine final : public Component {
   void bind();
   void ensure_bound();
   void run_pass(Pass pass);
+  // The pass's call on each action of `s` that has not finished; false once the machine is gone.
+  template <void (StateAction::*Call)()>
+  bool run_actions(State& s);
+  Scene& own_scene();
   void take_transitions();
   State* transition_for(const State& from, std::string_view event) const;
   // The states of the loop that the transitions of this frame went round, in the machine's order.
@@ -187,6 +191,7 @@ class StateMachine final : public Component {
   std::vector<Transition> global_transitions_;
   std::string start_;
 
+  Scene* scene_ = nullptr;  // own_scene()
   State* current_ = nullptr;
   State* pending_ = nullptr;  // the state a transition waits to enter
   std::string pending_event_;

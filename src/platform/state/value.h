@@ -44,6 +44,10 @@ class Value {
   const T* get_if() const {
     return std::get_if<T>(&v);
   }
+  template <class T>
+  T* get_if() {
+    return std::get_if<T>(&v);
+  }
   bool empty() const { return std::holds_alternative<std::monostate>(v); }
   // The engine object held while it lives; nullptr for none, a destroyed one or another kind.
   Object* engine_object() const;

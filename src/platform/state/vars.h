@@ -10,6 +10,7 @@
 #include "platform/state/value.h"
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace p2d {
@@ -65,13 +66,14 @@ class VarBase {
   bool write(const Value& v);
   void set_literal_value(Value v);
 
+  // What a read needs first (the mode and the bound variable) together, before the rest.
   Mode mode_ = Mode::None;
-  std::string name_;
-  FieldType type_;
-  Value literal_;
-  Variable* slot_ = nullptr;
   bool any_kind_ = false;
   bool takes_owner_ = false;  // TargetRef
+  Variable* slot_ = nullptr;
+  Value literal_;
+  std::string name_;
+  FieldType type_;
 
   friend FieldValue var_ref_to_field(const VarBase& v);
   friend bool var_ref_from_field(const FieldValue& f, VarBase& out);
@@ -91,15 +93,39 @@ class Var : public VarBase {
   void set_literal(T v) { set_literal_value(Value(std::move(v))); }
 
   // The current value; none (and an unbound variable) reads as T's default: 0, false, empty.
+  // Inline, and straight from the literal or the bound variable: actions read their inputs
+  // every frame.
   const T& get() const {
-    if (const Value* v = current()) {
+    const Value* v = mode_ == Mode::Literal                      ? &literal_
+                     : mode_ == Mode::Variable && slot_ != nullptr ? &slot_->value
+                                                                   : nullptr;
+    if (v != nullptr) {
       if (const T* p = v->get_if<T>()) return *p;
     }
     static const T kNone{};
     return kNone;
   }
-  // Stores a value: into the variable or the literal; nowhere for none.
-  void set(const T& v) { write(Value(v)); }
+  // Stores a value: into the variable or the literal; nowhere for none. Where the value there
+  // already is a T (the input's kind holds nothing else), it is replaced in place; a text beyond
+  // kMaxMachineTextBytes goes to write, which refuses it and says so.
+  void set(const T& v) {
+    if constexpr (std::is_same_v<T, std::string>) {
+      if (v.size() > kMaxMachineTextBytes) {
+        write(Value(v));
+        return;
+      }
+    }
+    Value* to = mode_ == Mode::Literal                      ? &literal_
+                : mode_ == Mode::Variable && slot_ != nullptr ? &slot_->value
+                                                              : nullptr;
+    if (to != nullptr) {
+      if (T* p = to->get_if<T>()) {
+        *p = v;
+        return;
+      }
+    }
+    write(Value(v));
+  }
 };
 
 using FloatVar = Var<float>;

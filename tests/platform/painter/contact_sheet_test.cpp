@@ -2,6 +2,7 @@
 #include "platform/painter/contact_sheet.h"
 
 #include "painted_scene.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,20 @@ TEST(ContactSheet, ThumbnailsInAGrid) {
   ASSERT_TRUE(read_png(file.string(), sheet, error)) << error;
   EXPECT_GE(sheet.width, 300);   // three thumbnails of 100 in a row
   EXPECT_GE(sheet.height, 100);  // two rows of 50
+
+  // Opaque pictures: the same sheet from the pixels in memory as from their PNG files (the
+  // gallery makes its sheet from the frames it holds).
+  const fs::path picture =
+      fs::temp_directory_path() / ("p2d_sheet_pic_" + std::to_string(getpid()) + ".png");
+  ASSERT_TRUE(p.painter.write_png(picture.string(), error)) << error;
+  const fs::path from_files =
+      fs::temp_directory_path() / ("p2d_sheet_files_" + std::to_string(getpid()) + ".png");
+  std::vector<SheetEntry> files;
+  for (int i = 0; i < 4; ++i) files.push_back({"scene " + std::to_string(i), picture.string(), {}});
+  ASSERT_TRUE(write_contact_sheet(files, from_files.string(), error, layout)) << error;
+  EXPECT_TRUE(testing::read_file(file) == testing::read_file(from_files));
+  fs::remove(picture);
+  fs::remove(from_files);
   fs::remove(file);
 
   EXPECT_FALSE(write_contact_sheet({}, file.string(), error));

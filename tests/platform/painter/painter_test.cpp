@@ -199,6 +199,29 @@ TEST(Painter, OverlaysOutlineCollidersByKindAndDotTheContacts) {
   EXPECT_EQ(rgb(painter.pixel(45, 30)), 0u);
 }
 
+TEST(Painter, RepaintsOnlyAroundWhatChangedToTheFullDrawsPixels) {
+  Painted p = paint(scene_text(sprite("a", "[-6, 0]", "#336699") + ",\n" +
+                               sprite("b", "[5, 2]", "#cc9900", R"(, "sorting_order": 1)")));
+  ASSERT_TRUE(p.scene);
+  EXPECT_TRUE(p.painter.last_redraw().full);  // the first draw
+  Painter reference(200, 100);
+  reference.set_reference_drawing(true);
+  p.scene->find("b")->transform().set_position({6, 1.5f, 0});
+  p.painter.paint(*p.scene);
+  reference.paint(*p.scene);
+  const Painter::Redraw r = p.painter.last_redraw();
+  EXPECT_FALSE(r.full);
+  // b's old and new squares (40 pixels wide), a little more at their edges; a is left alone.
+  EXPECT_GT(r.pixels, 40 * 40);
+  EXPECT_LT(r.pixels, 60 * 60);
+  EXPECT_EQ(p.painter.snapshot().pixels, reference.snapshot().pixels);
+  // Nothing changed: nothing repainted, the same pixels.
+  p.painter.paint(*p.scene);
+  EXPECT_FALSE(p.painter.last_redraw().full);
+  EXPECT_EQ(p.painter.last_redraw().pixels, 0);
+  EXPECT_EQ(p.painter.snapshot().pixels, reference.snapshot().pixels);
+}
+
 TEST(Painter, SameSceneGivesTheSamePixelsAndPngRoundTrips) {
   const std::string text = scene_text(sprite("a", "[0, 0]", "#336699", R"(, "sorting_order": 1)") +
                                           ",\n" + sprite("b", "[1.3, 0.7]", "#cc9900"),

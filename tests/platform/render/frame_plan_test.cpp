@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -216,6 +217,74 @@ TEST(FramePlan, OutlinesCollidersFromTheirDataWhileTheSceneIsOnlyEdited) {
     for (std::size_t k = 0; k < edited[i].size(); ++k) {
       EXPECT_NEAR(edited[i][k], played[i][k], 1e-3) << "outline " << i << ", number " << k;
     }
+  }
+}
+
+// A plan of one clipped layer of filled triangles, one at each x, the colour's red from its
+// value, and a text record "t" last.
+FramePlan triangles(const std::vector<int>& xs, const std::string& text = "t") {
+  FramePlan p;
+  p.image_w = 100, p.image_h = 50;
+  p.layers.push_back({true, 0, 0, 100, 50, true, 0, 0});
+  for (int x : xs) {
+    DrawItem d;
+    d.kind = DrawItem::Kind::Fill;
+    d.first = static_cast<std::uint32_t>(p.path.size());
+    d.count = 4;
+    d.color = Color{static_cast<float>(x) / 100, 0, 0, 1};
+    p.path.push_back({double(x), 10, PathOp::Move});
+    p.path.push_back({double(x) + 5, 10, PathOp::Line});
+    p.path.push_back({double(x), 20, PathOp::Line});
+    p.path.push_back({0, 0, PathOp::Close});
+    p.items.push_back(d);
+  }
+  DrawItem t;
+  t.kind = DrawItem::Kind::Text;
+  t.text = 0;
+  t.width = 12;
+  p.texts.push_back(text);
+  p.text_count = 1;
+  p.items.push_back(t);
+  p.layers[0].count = static_cast<std::uint32_t>(p.items.size());
+  return p;
+}
+
+TEST(FramePlan, MatchesTheRecordsThatDrawTheSameInDrawingOrder) {
+  struct Case {
+    const char* what;
+    FramePlan after;
+    std::vector<std::int32_t> matches;
+  };
+  FramePlan moved_layer = triangles({10, 20, 30});
+  moved_layer.layers[0].x1 = 90;
+  const auto scene = load();
+  ASSERT_TRUE(scene);
+  FramePlan other_source = triangles({10, 20, 30});
+  other_source.items[1].source = scene->components().front();
+  const FramePlan before = triangles({10, 20, 30});
+  const std::vector<Case> cases = {
+      {"the same plan", triangles({10, 20, 30}), {0, 1, 2, 3}},
+      {"another component, the same pixels", other_source, {0, 1, 2, 3}},
+      {"one changed", triangles({10, 25, 30}), {0, -1, 2, 3}},
+      {"one added in the middle", triangles({10, 15, 20, 30}), {0, -1, 1, 2, 3}},
+      {"one gone", triangles({10, 30}), {0, 2, 3}},
+      {"two swapped: one stays matched, in order", triangles({20, 10, 30}), {-1, 0, 2, 3}},
+      {"the text changed", triangles({10, 20, 30}, "u"), {0, 1, 2, -1}},
+      {"another layout", moved_layer, {-1, -1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::int32_t> m;
+    const bool comparable = match_records(before, c.after, m);
+    EXPECT_EQ(comparable, std::string(c.what) != "another layout") << c.what;
+    // Swapped records: either may keep its match; what matters is the order.
+    if (std::string(c.what).starts_with("two swapped")) {
+      ASSERT_EQ(m.size(), 4u);
+      EXPECT_EQ(std::count(m.begin(), m.end(), -1), 1) << c.what;
+      EXPECT_EQ(m[2], 2);
+      EXPECT_EQ(m[3], 3);
+      continue;
+    }
+    EXPECT_EQ(m, c.matches) << c.what;
   }
 }
 
