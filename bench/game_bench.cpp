@@ -15,6 +15,10 @@
 //                                               a child box to each sprite by hand
 //   CameraEdge/Layer     vs CameraEdge/Raw      one frame of a moving camera with a
 //                                               _2D_Camera_Collider, against the camera alone
+//   Fields/Layer/N       vs Fields/Raw/N        one frame of N machines that set a sprite's
+//                                               colour by name from a variable and get it back
+//                                               into another (SetField, GetField, every frame)
+//                                               against a component doing the same
 //   SceneFile/LoadMachines/N                    loading a scene of N state machines
 // Each pair is checked once outside its timed loop to leave the same values. Every benchmark
 // reports `allocs`, the heap allocations per unit of work (bench_common.h). See
@@ -132,6 +136,20 @@ class FitByHand final : public p2d::Component {
   p2d::BoxCollider2D* box_ = nullptr;
 };
 
+// SetField and GetField of a sprite's colour, every frame, by hand.
+class FieldsByHand final : public p2d::Component {
+ public:
+  p2d::Color tint{1, 0, 0, 1}, got;
+  void on_start() override { sprite_ = object().get_component<p2d::SpriteRenderer>(); }
+  void on_frame() override {
+    sprite_->set_color(tint);
+    got = sprite_->color();
+  }
+
+ private:
+  p2d::SpriteRenderer* sprite_ = nullptr;
+};
+
 // Moves its object (a camera) a little every fixed step.
 class Pan final : public p2d::Component {
  public:
@@ -152,6 +170,7 @@ const p2d::Registry& registry() {
     reg->add<ShakeByHand>("ShakeByHand");
     reg->add<FitByHand>("FitByHand");
     reg->add<Pan>("Pan");
+    reg->add<FieldsByHand>("FieldsByHand");
     reg->finish();
     return reg;
   }();
@@ -243,6 +262,38 @@ void BM_Transition(benchmark::State& state, bool layer) {
     }
   } else if (scene->find_components<FlipByHand>().front()->transitions != 2) {
     return state.SkipWithError("the component did not flip twice");
+  }
+  time_frames(state, *scene, n);
+}
+
+// [SECTION] Fields by name
+
+void BM_Fields(benchmark::State& state, bool layer) {
+  const int n = static_cast<int>(state.range(0));
+  std::string objects;
+  for (int i = 0; i < n; ++i) {
+    objects += std::string(i ? "," : "") + R"({"name": "s)" + std::to_string(i) +
+               R"(", "components": [{"type": "SpriteRenderer"}, )" +
+               (layer ? R"({"type": "StateMachine", "start": "run",
+        "variables": [{"name": "tint", "kind": "color", "value": "#ff0000"},
+                      {"name": "got", "kind": "color"}],
+        "states": [{"name": "run", "actions": [
+          {"type": "SetField", "component": "SpriteRenderer", "field": "color",
+           "value": {"var": "tint"}, "everyFrame": true},
+          {"type": "GetField", "component": "SpriteRenderer", "field": "color",
+           "storeValue": {"var": "got"}, "everyFrame": true}]}]}]})"
+                      : R"({"type": "FieldsByHand"}]})");
+  }
+  auto scene = load(objects);
+  if (!scene) return state.SkipWithError("the scene does not load");
+  scene->frame(kFrame);
+  if (layer) {
+    const auto* m = scene->find_components<p2d::StateMachine>().front();
+    if (*m->variable("got")->value.get_if<p2d::Color>() != p2d::Color{1, 0, 0, 1}) {
+      return state.SkipWithError("the machine did not get the colour back");
+    }
+  } else if (scene->find_components<FieldsByHand>().front()->got != p2d::Color{1, 0, 0, 1}) {
+    return state.SkipWithError("the component did not get the colour back");
   }
   time_frames(state, *scene, n);
 }
@@ -428,6 +479,7 @@ void register_game_benchmarks() {
   register_pair("Actions4", BM_Actions4, 1000);
   register_pair("Transition", BM_Transition, 1000);
   register_pair("Shake", BM_Shake, 1000);
+  register_pair("Fields", BM_Fields, 1000);
   register_pair("BoundCollider", BM_BoundCollider, 100);
   register_pair("CameraEdge", BM_CameraEdge, 0);
   benchmark::RegisterBenchmark("ContainsCount/Layer", BM_ContainsCountLayer)

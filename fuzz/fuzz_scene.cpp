@@ -2,6 +2,11 @@
 // gizmo pass), loaded for editing and validated, then saved and loaded again, which must give
 // the same text. A crash, a sanitizer report, a pose that is not finite without an error in the
 // log, or a saved scene that does not load the same is a finding.
+//
+// An input may hold several files: the scene, then after each line "---- NAME" the text of the
+// template file NAME (relative to the scene's folder), so that copies of templates, templates
+// that copy one another (or themselves) and their overrides are fuzzed as one input. Templates
+// not given are read from the demo folder (scenes/templates/...).
 #include "app/leak_suppressions.h"
 #include "app/registry.h"
 #include "platform/io/scene_file.h"
@@ -12,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -50,14 +56,39 @@ void check_poses(p2d::Scene& scene) {
   }
 }
 
+// The scene's text, and the templates after it by name.
+std::string_view split_files(std::string_view input, std::map<std::string, std::string>& files) {
+  constexpr std::string_view kMark = "\n---- ";
+  constexpr auto npos = std::string_view::npos;
+  std::size_t at = input.find(kMark);
+  const std::string_view scene = input.substr(0, at);
+  while (at != npos) {
+    const std::string_view rest = input.substr(at + kMark.size());
+    const std::size_t next = rest.find(kMark);
+    const std::string_view part = rest.substr(0, next);  // the name's line, then the text
+    const std::size_t line_end = part.find('\n');
+    const std::string_view body = line_end == npos ? std::string_view() : part.substr(line_end + 1);
+    files[std::string(part.substr(0, line_end))] = std::string(body);
+    at = next == npos ? npos : at + kMark.size() + next;
+  }
+  return scene;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::map<std::string, std::string> templates;
+  const std::string_view text =
+      split_files(std::string_view(reinterpret_cast<const char*>(data), size), templates);
   const p2d::Registry& registry = p2d::app::player_registry();
   const std::string folder = P2D_FUZZ_ASSETS;
+  p2d::SceneLoadOptions play;
+  play.template_texts = &templates;
+  play.own_template_key = "fuzz.json";
+  p2d::SceneLoadOptions edit = play;
+  edit.playing = false;
 
-  p2d::SceneLoad played = p2d::load_scene_text(text, "fuzz.json", folder, registry);
+  p2d::SceneLoad played = p2d::load_scene_text(text, "fuzz.json", folder, registry, play);
   if (played) {
     for (int i = 0; i < 3; ++i) {
       played.scene->frame(1.0f / 60);
@@ -68,13 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     finding("no scene and no error");
   }
 
-  p2d::SceneLoad edited =
-      p2d::load_scene_text(text, "fuzz.json", folder, registry, p2d::SceneLoadOptions{false});
+  p2d::SceneLoad edited = p2d::load_scene_text(text, "fuzz.json", folder, registry, edit);
   if (!edited) return 0;
   edited.scene->validate_all();
   const std::string saved = p2d::save_scene(*edited.scene);
-  p2d::SceneLoad again =
-      p2d::load_scene_text(saved, "saved.json", folder, registry, p2d::SceneLoadOptions{false});
+  p2d::SceneLoad again = p2d::load_scene_text(saved, "saved.json", folder, registry, edit);
   if (!again) {
     // A value that stopped being a number or finite is saved as "NaN" or "Infinity" and refused
     // where it stands (see soak.cpp), and the commands that write files refuse the text

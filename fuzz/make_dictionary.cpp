@@ -8,19 +8,29 @@
 #include "app/registry.h"
 #include "platform/io/scene_file.h"
 #include "platform/io/scene_keys.h"
+#include "platform/state/action_type.h"
 #include "platform/state/state_machine.h"
 #include "platform/state/value.h"
 
+#include <cstdio>
 #include <iostream>
 #include <set>
 #include <string>
 
 namespace {
 
-// A libFuzzer dictionary entry: the bytes in double quotes, with quotes and backslashes escaped.
+// A libFuzzer dictionary entry: the bytes in double quotes, with quotes and backslashes escaped
+// and control bytes (a newline) as \xNN, since an entry is one line.
 std::string entry(const std::string& bytes) {
   std::string out = "\"";
   for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      out += hex;
+      continue;
+    }
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -65,9 +75,15 @@ int main() {
   for (const auto& f : p2d::settings_fields().fields()) keys.insert(f.name);
   for (const auto& f : p2d::material_fields().fields()) keys.insert(f.name);
   for (const auto& f : p2d::object_fields().fields()) keys.insert(f.name);
-  for (const char* k :
-       {"format", "version", "settings", "materials", "objects", "components", "children", "type",
-        "enabled", "object", "component", "operation", "argument"}) {
+  for (const char* k : {"format",      "version",   "settings",
+                        "materials",   "objects",   "components",
+                        "children",    "type",      "enabled",
+                        "object",      "component", "operation",
+                        "argument",    "template",  "outside",
+                        "transient",   "var",       "kind",
+                        "value",       "of",        "names",
+                        "start",       "states",    "actions",
+                        "transitions", "variables", "global_transitions"}) {
     keys.insert(k);
   }
   for (const std::string& w : p2d::input_script_words()) values.insert(w);
@@ -77,6 +93,12 @@ int main() {
     values.insert(v);
   }
   for (const std::string& v : values) std::cout << entry("\"" + v + "\"") << "\n";
+  // The line that starts another file of a multi-file input (fuzz_scene.cpp), and the names
+  // of the template files such inputs hold.
+  for (const char* raw : {"\n---- ", "\n---- t.json\n", "\n---- sub/u.json\n", "\"t.json\"",
+                          "\"sub/u.json\"", "\"../t.json\""}) {
+    std::cout << entry(raw) << "\n";
+  }
   for (const std::string& k : keys) std::cout << entry("\"" + k + "\":") << "\n";
   // Numbers at the edges of what a value holds, and the JSON that every file is made of.
   for (const char* raw : {"1e38",

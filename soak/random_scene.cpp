@@ -41,6 +41,8 @@ void Generated::add(const Generated& g) {
   inputs_literal += g.inputs_literal;
   inputs_variable += g.inputs_variable;
   inputs_bad_variable += g.inputs_bad_variable;
+  templates += g.templates;
+  copies += g.copies;
   for (const auto& [k, n] : g.component_types) component_types[k] += n;
   for (const auto& [k, n] : g.action_types) action_types[k] += n;
   for (const auto& [k, n] : g.variable_kinds) variable_kinds[k] += n;
@@ -65,6 +67,7 @@ struct Machine {
   };
   std::vector<Var> vars;
   std::vector<std::string> states;
+  ojson* vars_json = nullptr;  // the machine's "variables", which an action may add one to
 };
 
 struct Comp {
@@ -86,7 +89,7 @@ class Generator {
  public:
   Generator(const Registry& registry, std::uint64_t seed) : reg_(registry), rng_(seed) {}
 
-  std::string scene() {
+  std::string scene(std::map<std::string, std::string>* templates) {
     build_structure();
     add_collider_generators();
     add_machines();
@@ -97,6 +100,8 @@ class Generator {
     for (const Obj& o : objs_) {
       for (const Comp& c : o.comps) ++made_.component_types[c.type];
     }
+    ojson copies = ojson::array();
+    if (templates != nullptr) copies = make_template(*templates);
     ojson root = {{"format", "puzzle2d-scene"}, {"version", 1}};
     root["settings"] = settings();
     root["materials"] = {{"rubber", {{"friction", 0.8}, {"bounciness", 0.6}}},
@@ -105,11 +110,66 @@ class Generator {
     for (std::size_t i = 0; i < objs_.size(); ++i) {
       if (objs_[i].root) list.push_back(object_json(i));
     }
+    for (auto& c : copies) list.push_back(std::move(c));
     root["objects"] = std::move(list);
     return root.dump(1);
   }
 
  private:
+  // [SECTION] Templates
+  // One of the extra objects or a machine's own object, as it is, becomes a template of the same
+  // root name (its paths to itself then name each copy, its other paths the scene's objects); a few
+  // copies are placed with random keys and a random field of one of its components, or a component
+  // added.
+  ojson make_template(std::map<std::string, std::string>& templates) {
+    ojson copies = ojson::array();
+    std::vector<std::size_t> candidates;
+    for (std::size_t i = 0; i < objs_.size(); ++i) {
+      // The extra objects, and the objects of their own that machines sit on (a flow copied).
+      if (objs_[i].root && (objs_[i].name[0] == 'x' || objs_[i].name[0] == 'm')) {
+        candidates.push_back(i);
+      }
+    }
+    if (candidates.empty() || !rng_.chance(0.6f)) return copies;
+    const std::size_t t = candidates[rng_.below(candidates.size())];
+    ojson doc = {{"format", "puzzle2d-scene"}, {"version", 1}};
+    doc["objects"] = ojson::array({object_json(t)});
+    const std::string file = rng_.chance(0.5f) ? "soak_template.json" : "templates/soak.json";
+    templates[file] = doc.dump(1);
+    ++made_.templates;
+    const std::size_t n = 1 + rng_.below(4);
+    made_.copies += static_cast<long>(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      ojson c = {{"name", objs_[t].name + " copy " + std::to_string(k)}, {"template", file}};
+      c["position"] = {rng_.uniform(-8, 8), rng_.uniform(-4, 5)};
+      if (rng_.chance(0.3f)) c["rotation"] = rng_.uniform(-180, 180);
+      if (rng_.chance(0.2f)) c["active"] = rng_.chance(0.5f);
+      const Obj& o = objs_[t];
+      if (!o.comps.empty() && rng_.chance(0.6f)) {
+        Comp over{o.comps[rng_.below(o.comps.size())].type, ojson::object(), true};
+        fill(over);
+        // A machine given anew is given whole: new states without a start, or without the
+        // states that the template's global transitions name, make a copy the loader rightly
+        // refuses, which would only cost the soak the scene; with no states, it keeps the
+        // template's.
+        if (over.fields.contains("states")) {
+          if (!over.fields.contains("start")) {
+            for (const char* key : {"states", "variables", "global_transitions"}) {
+              over.fields.erase(key);
+            }
+          } else if (!over.fields.contains("global_transitions")) {
+            over.fields["global_transitions"] = ojson::object();
+          }
+        }
+        ojson cj = {{"type", over.type}};
+        for (const auto& [key, v] : over.fields.items()) cj[key] = v;
+        c["components"] = ojson::array({cj});
+      }
+      copies.push_back(std::move(c));
+    }
+    return copies;
+  }
+
   // [SECTION] Structure
 
   std::size_t add(const std::string& name, std::size_t parent = static_cast<std::size_t>(-1)) {
@@ -737,7 +797,7 @@ class Generator {
   }
 
   // An action of a random registered type with random inputs, driven by its registered inputs.
-  ojson action(const Machine& m) {
+  ojson action(Machine& m) {
     std::vector<const ActionTypeInfo*> types;
     for (const auto& t : reg_.action_types()) {
       if (t->create) types.push_back(t.get());
@@ -746,8 +806,23 @@ class Generator {
     ++made_.actions;
     ++made_.action_types[type.name];
     ojson a = {{"type", type.name}};
+    // Actions that reach a field by name name one that is there, with a value of its kind, so
+    // that they load and run: a random name refuses the whole scene at load (the loader's
+    // errors of unknown names are the fuzzer's, and the table test's, to find).
+    const FieldDesc* reached = nullptr;
+    if (has_input(type, "component") && has_input(type, "field")) {
+      reached = reachable_field(a);
+    }
     for (const InputInfo& in : type.inputs) {
       if (!in.stored || !in.set) continue;
+      if (reached != nullptr && (in.name == "component" || in.name == "field")) continue;
+      if (reached != nullptr && in.type.kind == FieldKind::VarRef && in.type.element == nullptr) {
+        ojson v = field_value(m, *reached, in.name == "storeValue");
+        if (!v.is_discarded()) {
+          a[in.name] = std::move(v);
+          continue;
+        }
+      }
       if (rng_.chance(0.25f)) {
         ++made_.inputs_left_out;
         continue;
@@ -780,6 +855,82 @@ class Generator {
       if (!v.is_discarded()) a[in.name] = std::move(v);
     }
     return a;
+  }
+
+  static bool has_input(const ActionTypeInfo& type, const char* name) {
+    for (const InputInfo& in : type.inputs) {
+      if (in.name == name && in.stored && in.set) return true;
+    }
+    return false;
+  }
+
+  // A component type of the scene's objects and one of its stored fields of a kind a variable
+  // holds, written into the action as "component" and "field"; nullptr when there is none.
+  const FieldDesc* reachable_field(ojson& a) {
+    std::vector<std::pair<std::string, const FieldDesc*>> fits;
+    for (const Obj& o : objs_) {
+      for (const Comp& c : o.comps) {
+        const TypeInfo* t = reg_.find(c.type);
+        if (t == nullptr) continue;
+        for (const FieldInfo* f : reg_.all_fields(*t)) {
+          if (!f->stored || !f->set || !f->get) continue;
+          switch (f->type.kind) {
+            case FieldKind::Float:
+            case FieldKind::Int:
+            case FieldKind::Bool:
+            case FieldKind::Vec2:
+            case FieldKind::Vec3:
+            case FieldKind::Color:
+            case FieldKind::Enum:
+              fits.emplace_back(c.type, f);
+              break;
+            default:
+              break;
+          }
+        }
+      }
+    }
+    if (fits.empty()) return nullptr;
+    const auto& [type, f] = fits[rng_.below(fits.size())];
+    a["component"] = type;
+    a["field"] = f->name;
+    ++made_.inputs_literal;
+    return f;
+  }
+
+  // The value of a field action: a variable of the field's kind (one is added to the machine
+  // when it has none and a variable is needed), else a literal of that kind.
+  ojson field_value(Machine& m, const FieldDesc& f, bool variable_only) {
+    FieldType want{f.type.kind};
+    if (f.type.kind == FieldKind::Enum) want = FieldType{FieldKind::String};
+    if (variable_only || rng_.chance(0.4f)) {
+      ojson v = variable_of(m, &want);
+      if (v.is_discarded() && m.vars_json != nullptr) {
+        Machine::Var added{"f" + std::to_string(m.vars.size()), want};
+        ojson j = {{"name", added.name}};
+        write_kind(want, j);
+        m.vars_json->push_back(std::move(j));
+        ++made_.variables;
+        ++made_.variable_kinds[variable_type_text(want)];
+        v = {{"var", added.name}};
+        m.vars.push_back(std::move(added));
+      }
+      if (!v.is_discarded()) {
+        ++made_.inputs_variable;
+        return v;
+      }
+    }
+    if (variable_only) return ojson::value_t::discarded;
+    ++made_.inputs_literal;
+    if (f.type.kind == FieldKind::Enum && !f.type.enum_names.empty()) {
+      return f.type.enum_names[rng_.below(f.type.enum_names.size())];
+    }
+    ojson v = value(f.type, &f);
+    if (v.is_discarded()) return v;
+    ojson out = ojson::object();
+    write_kind(want, out);
+    out["value"] = std::move(v);
+    return out;
   }
 
   ojson transitions(const Machine& m, long& count) {
@@ -818,6 +969,7 @@ class Generator {
     Machine m;
     ++made_.machines;
     ojson vars = variables(m);
+    m.vars_json = &vars;
     ojson sts = states(m);
     for (const FieldInfo* f : reg_.all_fields(t)) {
       if (!f->stored || !f->set) continue;
@@ -866,9 +1018,10 @@ class Generator {
 
 }  // namespace
 
-std::string random_scene(const Registry& registry, std::uint64_t seed, Generated* generated) {
+std::string random_scene(const Registry& registry, std::uint64_t seed, Generated* generated,
+                         std::map<std::string, std::string>* templates) {
   Generator g(registry, seed);
-  std::string text = g.scene();
+  std::string text = g.scene(templates);
   if (generated != nullptr) *generated = g.generated();
   return text;
 }

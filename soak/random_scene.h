@@ -45,13 +45,17 @@ struct Generated {
   // Inputs naming a variable of the wrong kind or one the machine lacks, and transitions to a
   // state it lacks: the scene must be refused with a message at its place.
   long inputs_bad_variable = 0;
+  // Templates made of one of the scene's objects, and the copies of them placed.
+  long templates = 0, copies = 0;
   std::map<std::string, long> component_types, action_types, variable_kinds;
   void add(const Generated& g);
 };
 
 // The text of a random scene of `registry`'s types, from `seed`; what it holds into `generated`
-// when given.
+// when given. With `templates`, one of its objects may also become a template (its text stored
+// there by its path) placed a few times as copies with random overrides.
 std::string random_scene(const Registry& registry, std::uint64_t seed,
-                         Generated* generated = nullptr);
+                         Generated* generated = nullptr,
+                         std::map<std::string, std::string>* templates = nullptr);
 
 }  // namespace p2d::soak

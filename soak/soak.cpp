@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,8 +104,9 @@ bool only_not_finite(const std::vector<SceneFileError>& errors) {
 // first is left in `saved`.
 std::string check_round_trip(const Scene& scene, const std::string& folder, std::string& saved) {
   saved = save_scene(scene);
-  SceneLoad again =
-      load_scene_text(saved, "saved.json", folder, app::player_registry(), SceneLoadOptions{false});
+  SceneLoadOptions edit{false};
+  edit.template_texts = &scene.template_texts();
+  SceneLoad again = load_scene_text(saved, "saved.json", folder, app::player_registry(), edit);
   if (!again) {
     if (only_not_finite(again.errors)) return {};
     return "the saved scene does not load: " + again.errors.front().to_string();
@@ -193,18 +195,32 @@ void run_scene(std::uint64_t seed, long index, long frames, long paint_every, do
   const std::uint64_t scene_seed = seed * 1000003ull + static_cast<std::uint64_t>(index);
   const std::string name = "soak_" + std::to_string(seed) + "_" + std::to_string(index) + ".json";
   soak::Generated made;
-  const std::string text = soak::random_scene(app::player_registry(), scene_seed, &made);
+  std::map<std::string, std::string> templates;
+  const std::string text =
+      soak::random_scene(app::player_registry(), scene_seed, &made, &templates);
   totals.generated.add(made);
+  SceneLoadOptions play;
+  play.template_texts = &templates;
+  SceneLoadOptions edit = play;
+  edit.playing = false;
   if (verbose)
     std::fprintf(stderr, "soak: scene %ld of seed %llu\n", index,
                  static_cast<unsigned long long>(seed));
-  if (!write_dir.empty()) std::ofstream(std::filesystem::path(write_dir) / name) << text;
+  // A scene's templates go beside it, at their paths from its folder, as it names them.
+  auto write_files = [&](const std::string& dir) {
+    std::ofstream(std::filesystem::path(dir) / name) << text;
+    for (const auto& [file, t] : templates) {
+      std::filesystem::create_directories((std::filesystem::path(dir) / file).parent_path());
+      std::ofstream(std::filesystem::path(dir) / file) << t;
+    }
+  };
+  if (!write_dir.empty()) write_files(write_dir);
   ++totals.scenes;
   auto finding = [&](long frame, const std::string& what) {
     totals.findings.push_back(name + ": frame " + std::to_string(frame) + ": " + what);
-    if (!keep.empty()) std::ofstream(std::filesystem::path(keep) / name) << text;
+    if (!keep.empty()) write_files(keep);
   };
-  SceneLoad loaded = load_scene_text(text, name, assets, app::player_registry());
+  SceneLoad loaded = load_scene_text(text, name, assets, app::player_registry(), play);
   if (loaded && made.inputs_bad_variable > 0) {
     finding(
         0,
@@ -263,7 +279,7 @@ void run_scene(std::uint64_t seed, long index, long frames, long paint_every, do
     }
     // A reload, asked for by the scene (a restart button) or now and then by the soak.
     if (scene->reload_requested() || rng.chance(0.003f)) {
-      SceneLoad again = load_scene_text(text, name, assets, app::player_registry());
+      SceneLoad again = load_scene_text(text, name, assets, app::player_registry(), play);
       if (!again) {
         finding(f, "the scene does not load a second time");
         return;
@@ -283,8 +299,7 @@ void run_scene(std::uint64_t seed, long index, long frames, long paint_every, do
     totals.transitions += m->transition_count();
   count_log(*scene, totals);
   // The editor's view of the same file, its checks and its round trip.
-  SceneLoad edited =
-      load_scene_text(text, name, assets, app::player_registry(), SceneLoadOptions{false});
+  SceneLoad edited = load_scene_text(text, name, assets, app::player_registry(), edit);
   if (!edited) {
     finding(frames, "loads to play but not to edit");
     return;
@@ -350,15 +365,16 @@ int main(int argc, char** argv) {
   std::printf(
       "generated: %ld machines, %ld states, %ld transitions and %ld global ones, %ld actions (%zu "
       "of %zu action types), %ld variables (%zu kinds), %ld list proxies, %ld collider "
-      "generators; inputs: %ld left out, %ld none, %ld literals, %ld variables, %ld naming a "
+      "generators, %ld templates copied %ld times; inputs: %ld left out, %ld none, %ld literals, "
+      "%ld variables, %ld naming a "
       "variable of the wrong kind, a missing one or a missing state (%ld scenes refused for it); "
       "components of "
       "%zu of %zu types; %ld machine edits while running, %ld transitions taken\n",
       g.machines, g.states, g.transitions, g.global_transitions, g.actions, action_types_met,
       reg.action_types().size(), g.variables, g.variable_kinds.size(), g.list_proxies,
-      g.collider_generators, g.inputs_left_out, g.inputs_none, g.inputs_literal, g.inputs_variable,
-      g.inputs_bad_variable, totals.refused_bad_variable, component_types_met, creatable,
-      totals.machine_edits, totals.transitions);
+      g.collider_generators, g.templates, g.copies, g.inputs_left_out, g.inputs_none,
+      g.inputs_literal, g.inputs_variable, g.inputs_bad_variable, totals.refused_bad_variable,
+      component_types_met, creatable, totals.machine_edits, totals.transitions);
   std::printf(
       "soak: seed %llu, scenes %ld to %ld: %ld scenes (%ld loaded, %ld refused with a message), "
       "%ld frames, %ld reloads, %ld round trips; %ld bodies taken out, %ld warnings, %ld errors; "

@@ -29,6 +29,7 @@
       open: f('p2d_open', 'number', ['string', 'string']),
       messages: f('p2d_messages', 'string', []),
       imagePaths: f('p2d_image_paths', 'string', []),
+      missingTemplates: f('p2d_missing_templates', 'string', ['string']),
       screenWidth: f('p2d_screen_width', 'number', []),
       screenHeight: f('p2d_screen_height', 'number', []),
       scriptFrames: f('p2d_script_frames', 'number', []),
@@ -140,8 +141,21 @@
   // pass names the images its sprites draw, `getImage` brings each one (bytes or null), and the
   // scene is opened again with them in place, so that it loads as natively, where its images
   // are files beside it. Returns { ok, messages, images } where images maps a path to its bytes.
-  async function openWithImages(scenePath, scriptPath, getImage) {
+  async function openWithImages(scenePath, scriptPath, getImage, getTemplate) {
     const images = new Map();
+    // The templates its copies name first, and theirs (templates nest at most 16 deep), each
+    // beside the scene as natively; one that cannot be had is the loader's error.
+    for (let round = 0; getTemplate && round <= 16; ++round) {
+      const missing = api.missingTemplates(scenePath).split('\n').filter(Boolean);
+      let fetched = false;
+      for (const path of missing) {
+        const bytes = await getTemplate(path);
+        if (!bytes) continue;
+        writeFile(folderOf(scenePath) + path, bytes);
+        fetched = true;
+      }
+      if (!fetched) break;
+    }
     if (!api.open(scenePath, scriptPath)) return { ok: false, messages: api.messages(), images };
     api.messages();  // the first pass's warnings: the second one says them again
     const wanted = api.imagePaths().split('\n').filter(Boolean);
@@ -171,13 +185,14 @@
       scriptPath = localPath(inputUrl);
       writeFile(scriptPath, await fetchBytes(inputUrl));
     }
-    const opened = await openWithImages(scenePath, scriptPath, async (path) => {
+    const fetchBeside = async (path) => {
       try {
         return await fetchBytes(siteUrl(path, sceneUrl));
       } catch (e) {
         return null;  // the loader says what is missing, as natively
       }
-    });
+    };
+    const opened = await openWithImages(scenePath, scriptPath, fetchBeside, fetchBeside);
     return { ...opened, name: scenePath, scenePath, scriptPath };
   }
 

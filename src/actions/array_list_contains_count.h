@@ -56,6 +56,9 @@ class ArrayListContainsCount final : public ListAction {
   StateEvent failureEvent;
 
   void reset() override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "ListProxy"});
+  }
   void on_enter() override;
   std::string error_check() const override;
 

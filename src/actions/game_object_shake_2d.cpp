@@ -228,4 +228,9 @@ std::string GameObjectShake2D::error_check() const {
   return gameObject.is_none() ? "Need GameObject" : "";
 }
 
+std::string GameObjectShake2D::stall_check() const {
+  if (exitOnFinish.uses_variable() || !exitOnFinish.get() || exit.is_set()) return {};
+  return "exitOnFinish is on but exit is not set: the end of the shake sends no event";
+}
+
 }  // namespace p2d::actions

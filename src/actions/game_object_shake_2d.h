@@ -91,6 +91,11 @@ class GameObjectShake2D final : public StateAction {
   void on_late_frame() override;
   void on_exit() override;
   std::string error_check() const override;
+  // exitOnFinish on without an exit event: the end of the shake sends nothing.
+  std::string stall_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", ""});
+  }
 
   // The glide factor of `kind` for the input x (abs(shakeSpeed / 30)), with `since_load` the
   // seconds since the scene was loaded, `dt` the last frame's duration and `set_time` the shake's

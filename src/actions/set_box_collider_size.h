@@ -34,6 +34,9 @@ class SetBoxColliderSize final : public StateAction {
 
   void reset() override;
   void preprocess() override { request_fixed_step(); }
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "BoxCollider"});
+  }
   void on_enter() override;
   void on_fixed_step() override { apply(); }
 

@@ -39,6 +39,9 @@ class SetCameraRect final : public StateAction {
   bool everyFrame = false;
 
   void reset() override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "Camera"});
+  }
   void on_enter() override;
   void on_frame() override { apply(); }
 

@@ -41,6 +41,9 @@ class SetScaleByPercentage final : public StateAction {
 
   void reset() override;
   void preprocess() override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", ""});
+  }
   void on_enter() override;
   void on_frame() override;
   void on_late_frame() override;

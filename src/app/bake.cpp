@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <set>
+#include <system_error>
 
 namespace p2d::app {
 
@@ -125,10 +127,13 @@ bool is_input_script(const std::string& file) {
 
 }  // namespace
 
-BakeResult bake_scene(const std::string& file, const Registry& registry) {
+BakeResult bake_scene(const std::string& file, const Registry& registry,
+                      const std::map<std::string, std::string>* templates) {
   BakeResult r;
+  SceneLoadOptions data_only{false, false};
+  data_only.template_texts = templates;
   // The file's data as it stands, through the same writer, to compare with.
-  SceneLoad data = load_scene(file, registry, SceneLoadOptions{false, false});
+  SceneLoad data = load_scene(file, registry, data_only);
   if (!data) {
     r.errors = std::move(data.errors);
     return r;
@@ -136,7 +141,9 @@ BakeResult bake_scene(const std::string& file, const Registry& registry) {
   const std::string before = save_scene(*data.scene);
   data.scene.reset();
 
-  SceneLoad edited = load_scene(file, registry, SceneLoadOptions{false});
+  SceneLoadOptions editing{false};
+  editing.template_texts = templates;
+  SceneLoad edited = load_scene(file, registry, editing);
   if (!edited) {
     r.errors = std::move(edited.errors);
     return r;
@@ -147,7 +154,8 @@ BakeResult bake_scene(const std::string& file, const Registry& registry) {
   }
   r.text = save_scene(*edited.scene);
   // What the editor's save checks too: the text must load again before it is written.
-  r.unsaveable = scene_text_problems(r.text, registry);
+  // The copies' templates are the ones this load read (or was given).
+  r.unsaveable = scene_text_problems(r.text, registry, edited.scene.get());
   if (!r.unsaveable.empty()) {
     r.text.clear();
     return r;
@@ -155,6 +163,156 @@ BakeResult bake_scene(const std::string& file, const Registry& registry) {
   r.changes = changes_between(before, r.text);
   return r;
 }
+
+namespace {
+
+// One file to bake: a scene given, or a template one of them copies (baked first, so that the
+// copies take the baked template rather than each storing what the editor made of it).
+struct BakeJob {
+  std::string shown;           // as messages name it
+  std::set<fs::path> targets;  // where it is written
+  bool given = false;          // named on the command line
+  bool done = false, busy = false;
+  int status = 0;
+};
+
+class Baker {
+ public:
+  Baker(const Registry& registry, std::ostream& out, std::ostream& err)
+      : registry_(registry), out_(out), err_(err) {}
+
+  static fs::path identity(const fs::path& p) {
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : c;
+  }
+
+  // Plans the scene `file` and every template it copies; false when two sources would be
+  // written to one place.
+  bool plan(const std::string& file, const std::string& out_dir) {
+    const fs::path id = identity(file);
+    BakeJob& job = jobs_[id];
+    job.shown = file;
+    job.given = true;
+    order_.push_back(id);
+    const fs::path target =
+        out_dir.empty() ? fs::path(file) : fs::path(out_dir) / fs::path(file).filename();
+    if (!claim(target, id)) return false;
+    job.targets.insert(target);
+    SceneLoad data = load_scene(file, registry_, SceneLoadOptions{false, false});
+    if (!data) return true;  // reported when it is baked
+    const fs::path folder = fs::path(file).parent_path();
+    for (const auto& [key, text] : data.scene->template_texts()) {
+      const fs::path shown = folder / key;
+      const fs::path tid = identity(shown);
+      BakeJob& t = jobs_[tid];
+      if (t.shown.empty()) t.shown = shown.string();
+      const fs::path ttarget = out_dir.empty() ? shown : fs::path(out_dir) / key;
+      if (!claim(ttarget, tid)) return false;
+      t.targets.insert(ttarget);
+    }
+    return true;
+  }
+
+  int run() {
+    int status = 0;
+    for (const fs::path& id : order_) status = std::max(status, bake(id));
+    return status;
+  }
+
+ private:
+  bool claim(const fs::path& target, const fs::path& source) {
+    const fs::path t = identity(target);
+    auto [it, fresh] = claimed_.try_emplace(t, source);
+    if (fresh || it->second == source) return true;
+    err_ << "puzzle2d: " << jobs_[it->second].shown << " and " << jobs_[source].shown
+         << " would both be written to " << target.string()
+         << "; bake them into separate folders\n";
+    return false;
+  }
+
+  // The baked templates as a file in `folder` names them.
+  std::map<std::string, std::string> baked_under(const fs::path& folder) const {
+    std::map<std::string, std::string> texts;
+    const fs::path root = identity(folder.empty() ? fs::path(".") : folder);
+    for (const auto& [id, text] : baked_) {
+      const fs::path rel = id.lexically_relative(root);
+      if (!rel.empty() && *rel.begin() != "..") texts[rel.generic_string()] = text;
+    }
+    return texts;
+  }
+
+  int bake(const fs::path& id) {
+    BakeJob& job = jobs_[id];
+    if (job.done || job.busy) return job.status;
+    job.busy = true;
+    const std::string file = job.shown;
+    const fs::path folder = fs::path(file).parent_path();
+    // The templates it copies, baked first (a file that copies itself does not load: its
+    // error comes with its own bake).
+    if (SceneLoad data = load_scene(file, registry_, SceneLoadOptions{false, false})) {
+      for (const auto& [key, text] : data.scene->template_texts()) {
+        const fs::path tid = identity(folder / key);
+        if (jobs_.count(tid)) job.status = std::max(job.status, bake(tid));
+      }
+    }
+    const auto templates = baked_under(folder);
+    BakeResult r = bake_scene(file, registry_, &templates);
+    job.done = true;
+    job.busy = false;
+    if (!r.errors.empty()) {
+      for (const auto& e : r.errors) err_ << e.to_string() << "\n";
+      return job.status = 2;
+    }
+    baked_[id] = r.text;
+    for (const LogEntry& e : r.problems) {
+      err_ << file << ": " << (e.context.empty() ? "/" : e.context) << ": " << to_string(e.level)
+           << ": " << e.text << "\n";
+    }
+    if (!r.problems.empty()) job.status = std::max(job.status, 1);
+    if (!r.unsaveable.empty()) {
+      // The copies of a template left as it was then read the old text: the scenes that copy
+      // it are baked against that one.
+      baked_.erase(id);
+      for (const std::string& why : r.unsaveable) err_ << file << ": " << why << "\n";
+      err_ << "puzzle2d: " << file
+           << ": not written: the baked scene would not load again; the file is left as it was\n";
+      return job.status = std::max(job.status, 1);
+    }
+    for (const fs::path& target : job.targets) {
+      const bool in_place = identity(target) == id;
+      if (r.changes.empty() && in_place) {
+        out_ << file << ": unchanged\n";
+        continue;
+      }
+      std::string error;
+      std::error_code ec;
+      if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
+      if (!replace_file(target, r.text, error)) {
+        err_ << "puzzle2d: " << error << "\n";
+        job.status = std::max(job.status, 1);
+        continue;
+      }
+      out_ << file << ": "
+           << (r.changes.empty() ? "unchanged"
+                                 : std::to_string(r.changes.size()) +
+                                       (r.changes.size() == 1 ? " change" : " changes"))
+           << ", written to " << target.string() << "\n";
+      for (const std::string& c : r.changes) out_ << "  " << c << "\n";
+    }
+    return job.status;
+  }
+
+  const Registry& registry_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::map<fs::path, BakeJob> jobs_;
+  std::vector<fs::path> order_;
+  std::map<fs::path, fs::path> claimed_;   // target -> source
+  std::map<fs::path, std::string> baked_;  // source -> baked text
+};
+
+}  // namespace
 
 int bake_scenes(const std::vector<std::string>& files, const std::string& out_dir,
                 const Registry& registry, std::ostream& out, std::ostream& err) {
@@ -175,51 +333,15 @@ int bake_scenes(const std::vector<std::string>& files, const std::string& out_di
       return 1;
     }
   }
-  int status = 0;
+  Baker baker(registry, out, err);
   for (const std::string& file : files) {
     if (is_input_script(file)) {
       out << file << ": an input script, nothing to bake\n";
       continue;
     }
-    BakeResult r = bake_scene(file, registry);
-    if (!r.errors.empty()) {
-      for (const auto& e : r.errors) err << e.to_string() << "\n";
-      status = 2;
-      continue;
-    }
-    for (const LogEntry& e : r.problems) {
-      err << file << ": " << (e.context.empty() ? "/" : e.context) << ": " << to_string(e.level)
-          << ": " << e.text << "\n";
-    }
-    if (!r.problems.empty()) status = std::max(status, 1);
-    if (!r.unsaveable.empty()) {
-      for (const std::string& why : r.unsaveable) err << file << ": " << why << "\n";
-      err << "puzzle2d: " << file
-          << ": not written: the baked scene would not load again; the file is left as it was\n";
-      status = std::max(status, 1);
-      continue;
-    }
-    const bool to_folder = !out_dir.empty();
-    const fs::path target =
-        to_folder ? fs::path(out_dir) / fs::path(file).filename() : fs::path(file);
-    if (r.changes.empty() && !to_folder) {
-      out << file << ": unchanged\n";
-      continue;
-    }
-    std::string error;
-    if (!replace_file(target, r.text, error)) {
-      err << "puzzle2d: " << error << "\n";
-      status = std::max(status, 1);
-      continue;
-    }
-    out << file << ": "
-        << (r.changes.empty() ? "unchanged"
-                              : std::to_string(r.changes.size()) +
-                                    (r.changes.size() == 1 ? " change" : " changes"))
-        << ", written to " << target.string() << "\n";
-    for (const std::string& c : r.changes) out << "  " << c << "\n";
+    if (!baker.plan(file, out_dir)) return 2;
   }
-  return status;
+  return baker.run();
 }
 
 }  // namespace p2d::app

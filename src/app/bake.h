@@ -10,6 +10,7 @@
 #include "platform/scene/registry.h"
 
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,19 @@ struct BakeResult {
   std::vector<LogEntry> problems;
 };
 
-// Bakes one scene file in memory.
-BakeResult bake_scene(const std::string& file, const Registry& registry);
+// Bakes one scene file in memory; `templates` (by their paths relative to the file's folder)
+// stand for the template files of those paths, as baked before.
+BakeResult bake_scene(const std::string& file, const Registry& registry,
+                      const std::map<std::string, std::string>* templates = nullptr);
 
 // Bakes each file and writes it back, or into `out_dir` when it is not empty (with the file's
-// own name). A scene that bakes to the data it had is left as it is in place (its text is not
-// rewritten), and written all the same into `out_dir`. Input scripts are passed over. Files are
-// replaced whole: the text goes to a temporary file beside the target first. Returns the exit
-// status: 0 clean, 1 problems found or a file not written (also one whose baked text would not
-// load again), 2 a file that does not load or two files of one name for one `out_dir`.
+// own name). The templates a scene copies are baked first, each once, in place or into `out_dir`
+// at their path from the scene's folder (so that the baked scene finds them there). A scene that
+// bakes to the data it had is left as it is in place (its text is not rewritten), and written all
+// the same into `out_dir`. Input scripts are passed over. Files are replaced whole: the text goes
+// to a temporary file beside the target first. Returns the exit status: 0 clean, 1 problems found
+// or a file not written (also one whose baked text would not load again: it is left as it was),
+// 2 a file that does not load or two files to be written to one place.
 int bake_scenes(const std::vector<std::string>& files, const std::string& out_dir,
                 const Registry& registry, std::ostream& out, std::ostream& err);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <thread>
 
@@ -30,10 +31,14 @@ int play_scene(const PlayOptions& o, const Registry& registry, std::ostream& err
     return 2;
   }
 
+  // The help line and the pause label go in a strip above the scene, so that they hide none of
+  // it (the lowest buttons stood under a help line drawn over the scene). Above, not below: the
+  // pointer is read in pixels from the image's bottom-left, which then are the scene's.
+  const int strip = Painter::strip_height();
   Window window;
   std::string error;
   if (!window.open("puzzle2d - " + o.scene, loop.scene().screen_width(),
-                   loop.scene().screen_height(), error)) {
+                   loop.scene().screen_height() + strip, error)) {
     err << "puzzle2d play: cannot open a window: " << error << "\n"
         << "Without a display, run the scene headless instead: puzzle2d run " << o.scene
         << " --snapshot out.png\n";
@@ -44,8 +49,9 @@ int play_scene(const PlayOptions& o, const Registry& registry, std::ostream& err
   loop.set_front_input(&window.input());
 
   Painter painter(loop.scene().screen_width(), loop.scene().screen_height());
+  Painter status_strip(loop.scene().screen_width(), strip);
+  std::vector<std::uint32_t> shown;
   PlanOptions paint;
-  paint.overlay_text = kHelp;
   bool paused = false;
   int screenshots = 0;
   int status = 0;
@@ -100,10 +106,21 @@ int play_scene(const PlayOptions& o, const Registry& registry, std::ostream& err
       // A file saved half-way through an edit: say why and keep the running scene.
       for (const auto& e : errors) err << e.to_string() << "\n";
     }
-    paint.frame_label = paused ? "paused" : "";
     painter.draw(loop.plan(painter.width(), painter.height(), paint), &loop.scene().log());
-    window.present(reinterpret_cast<const std::uint32_t*>(painter.data()), painter.width(),
-                   painter.height(), painter.stride());
+    status_strip.paint_strip(kHelp, paused ? "paused" : "");
+    // The strip's rows, then the scene's, as one image.
+    const int w = painter.width();
+    shown.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(strip + painter.height()));
+    auto rows = [&](const Painter& from, int first_row) {
+      for (int y = 0; y < from.height(); ++y) {
+        std::memcpy(&shown[static_cast<std::size_t>(first_row + y) * static_cast<std::size_t>(w)],
+                    from.data() + std::ptrdiff_t{y} * from.stride(),
+                    static_cast<std::size_t>(w) * 4);
+      }
+    };
+    rows(status_strip, 0);
+    rows(painter, strip);
+    window.present(shown.data(), w, strip + painter.height(), w * 4);
     if (shot) {
       char name[40];
       std::snprintf(name, sizeof name, "screenshot_%03d.png", ++screenshots);
@@ -120,9 +137,7 @@ int play_scene(const PlayOptions& o, const Registry& registry, std::ostream& err
     }
   }
   if (!o.screenshot.empty()) {
-    // Without the help line, so that the picture shows the scene itself.
-    paint.overlay_text.clear();
-    paint.frame_label.clear();
+    // The scene itself, without the strip.
     painter.draw(loop.plan(painter.width(), painter.height(), paint), &loop.scene().log());
     if (!painter.write_png(o.screenshot, error)) {
       err << "puzzle2d play: " << error << "\n";

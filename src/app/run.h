@@ -37,6 +37,9 @@ struct RunOptions {
   bool colliders = false;  // draw collider outlines and contact points in the pictures
   bool progress = false;   // show progress on the terminal
   bool hash = false;       // compute RunResult::trace_hash
+  bool trace_colliders = false;  // every collider's world outline in each trace line
+  long save_at = -1;             // save the running scene after this run frame (from 0); -1: never
+  std::string save_file;         // where
   // Called after every frame with the scene that ran it (a reload gives a new Scene), the run's
   // frame number and whether it was the last; tests watch the run through it.
   std::function<void(Scene&, long frame, bool last)> on_frame;
@@ -44,7 +47,7 @@ struct RunOptions {
 
 struct RunResult {
   // 0 success, 1 the run failed (an error in the scene's log, an output not written),
-  // 2 a bad file (scene or input script that does not load).
+  // 2 a bad file (scene or input script that does not load) or a bad argument.
   int status = 0;
   long frames = 0;
   double seconds = 0;            // wall time of the run

@@ -39,7 +39,16 @@ void add_run_command(CLI::App& cli, RunCommand& run, bool pictures) {
         ->check(CLI::PositiveNumber);
     cmd->add_option("--gif", o.gif, "Write the run as an animated GIF");
   }
-  cmd->add_option("--trace", o.trace, "Write a JSON Lines trace, one object per frame");
+  CLI::Option* trace =
+      cmd->add_option("--trace", o.trace, "Write a JSON Lines trace, one object per frame");
+  cmd->add_flag("--trace-colliders", o.trace_colliders,
+                "Add every collider's world outline to each line of the trace")
+      ->needs(trace);
+  cmd->add_option("--save-at", run.save_at,
+                  "N FILE: save the running scene after frame N (from 0) with the scene writer, "
+                  "what the game made while playing included and marked")
+      ->expected(2)
+      ->type_name("N FILE");
   cmd->add_flag("--hash", run.print_hash,
                 "Print the hash of the run's trace (the value the determinism tests store)");
   if (pictures) {
@@ -72,6 +81,17 @@ int finish_run_command(RunCommand& run, const std::function<RunResult(const RunO
     }
   }
   if (*run.seed_option) o.seed = run.seed;
+  if (!run.save_at.empty()) {
+    char* end = nullptr;
+    const long n = std::strtol(run.save_at[0].c_str(), &end, 10);
+    if (end == run.save_at[0].c_str() || *end != '\0' || n < 0) {
+      std::fprintf(stderr, "--save-at: expected a frame number (0 or more) and a file; found %s\n",
+                   run.save_at[0].c_str());
+      return 2;
+    }
+    o.save_at = n;
+    o.save_file = run.save_at[1];
+  }
   o.hash = run.print_hash;
   const RunResult r = runner(o);
   if (r.status != 2) {

@@ -23,13 +23,15 @@ struct RunCommand {
   std::uint64_t seed = 0;
   CLI::Option* seed_option = nullptr;
   bool print_hash = false;  // --hash
+  std::vector<std::string> save_at;  // --save-at N FILE
   // Without pictures: the picture options, taken only to say that this build draws none.
   std::vector<CLI::Option*> refused;
   std::string refused_text;
   bool refused_flag = false;
 };
 
-// Adds `run` to the command line: the scene, --frames, --dt, --seed, --input, --trace, --hash,
+// Adds `run` to the command line: the scene, --frames, --dt, --seed, --input, --trace,
+// --trace-colliders, --save-at, --hash,
 // and with `pictures` the picture options (--snapshot, --frames-dir, --every, --gif, --gizmos,
 // --colliders).
 void add_run_command(CLI::App& cli, RunCommand& run, bool pictures);

@@ -5,6 +5,8 @@
 
 #include "app/run.h"
 
+#include "platform/io/scene_check.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ostream>
@@ -28,12 +30,21 @@ RunResult run_frames(const RunOptions& o, const Registry& registry, std::ostream
   lo.seed = o.seed;
   lo.dt = o.dt;
   lo.trace = o.trace;
+  lo.trace_options.colliders = o.trace_colliders;
   lo.hash = o.hash;
   std::vector<SceneFileError> errors;
   if (!loop.start(SceneSource::from_file(o.scene), lo, errors)) return bad_file(errors);
 
   const long frames =
       o.frames >= 0 ? o.frames : (loop.script_frames() > 0 ? loop.script_frames() : 300);
+  if (o.save_at >= frames) {
+    err << "puzzle2d: --save-at " << o.save_at << ": the run has " << frames
+        << (frames == 1 ? " frame" : " frames") << " (0 to " << frames - 1
+        << "); nothing would be saved\n";
+    loop.finish();
+    result.status = 2;
+    return result;
+  }
   if (o.on_frame) {
     loop.after_frame = [&](Scene& s, long f) { o.on_frame(s, f, f + 1 == frames); };
   }
@@ -47,6 +58,18 @@ RunResult run_frames(const RunOptions& o, const Registry& registry, std::ostream
   for (long run_frame = 0; run_frame < frames; ++run_frame) {
     loop.advance(o.dt);
     const bool last = run_frame + 1 == frames;
+    if (run_frame == o.save_at) {
+      // The scene as it runs, what the game made while playing included (marked "transient",
+      // which loading leaves out); written only when it loads again.
+      SaveOptions save;
+      save.include_transient = true;
+      std::vector<std::string> problems;
+      if (!write_scene_file(o.save_file, save_scene(loop.scene(), save), registry, problems,
+                            &loop.scene())) {
+        for (const std::string& p : problems) err << "puzzle2d: --save-at: " << p << "\n";
+        output_failed = true;
+      }
+    }
     if (pictures != nullptr && !pictures->after_frame(loop, run_frame, last, err)) {
       output_failed = true;
     }

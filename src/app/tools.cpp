@@ -5,8 +5,10 @@
 #include "platform/core/text.h"
 #include "platform/core/text_file.h"
 #include "platform/io/scene_file.h"
+#include "platform/io/scene_keys.h"
 #include "platform/io/state_codecs.h"
 #include "platform/io/value_codecs.h"
+#include "platform/scene/scene.h"
 #include "platform/state/action_type.h"
 #include "platform/state/state_data.h"
 
@@ -85,7 +87,10 @@ bool json_files_in(const fs::path& folder, std::vector<std::string>& files, std:
 
 int report_scene_problems(const std::string& text, const std::string& file,
                           const std::string& folder, const Registry& registry, std::ostream& err) {
-  SceneLoad r = load_scene_text(text, file, folder, registry, SceneLoadOptions{false});
+  SceneLoadOptions editing{false};
+  // A file cannot copy itself as a template.
+  editing.own_template_key = fs::path(file).filename().string();
+  SceneLoad r = load_scene_text(text, file, folder, registry, editing);
   if (!r) {
     for (const auto& e : r.errors) err << e.to_string() << "\n";
     return -1;
@@ -172,6 +177,8 @@ void describe_fields(const std::vector<const FieldOf<Target>*>& fields, const oj
     if (f->finite) out << "  finite";
     if (f->hidden) out << "  hidden";
     out << "\n";
+    // What the field does (the schema's description), then the editor's tooltip as designed.
+    if (!f->description.empty()) out << "      " << f->description << "\n";
     if (!f->tooltip.empty()) out << "      \"" << f->tooltip << "\"\n";
     if (fresh != nullptr && f->get) {
       const FieldValue v = f->get(*fresh);
@@ -239,6 +246,19 @@ int describe_components(const std::string& type, const Registry& registry, std::
         << did_you_mean(type, names) << "\n";
     return 2;
   }
+  // The keys of every object first: a scene file's objects hold them beside their components.
+  out << "Scene objects (every entry of \"objects\" and \"children\")\n  keys:\n";
+  Scene scratch(SceneSettings{}, &registry);
+  scratch.begin_loading();
+  const SceneObject& blank = scratch.create_object("object");
+  ojson object_defaults = ojson::object();
+  write_fields(field_pointers(object_fields().fields()), blank,
+               static_cast<const SceneObject*>(nullptr), WriteContext{registry}, object_defaults);
+  describe_fields(field_pointers(object_fields().fields()), object_defaults, &blank, registry, out);
+  for (const StructuralKey& k : object_structural_keys()) {
+    out << "    " << k.name << "\n      " << k.description << "\n";
+  }
+  out << "\n";
   std::vector<const TypeInfo*> types;
   for (const auto& t : registry.types()) types.push_back(t.get());
   std::sort(types.begin(), types.end(),

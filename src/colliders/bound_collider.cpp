@@ -88,6 +88,9 @@ void _2D_Bound_Collider::Init_Slave_Collider() {
   child.set_layer(layer);
   // The box first: the slave's creation, which runs inside the add, takes the collider it finds.
   b_col_2D = child.add_component<BoxCollider2D>();
+  // An effector acts through the colliders of its own object; the box stands for the master,
+  // so the master's effectors act through it.
+  if (b_col_2D) b_col_2D->set_effector_object(&object());
   slave_collider = child.add_component<Bound_Slave_Collider>();
   if (slave_collider) slave_collider->Set_Master_Collider(this);
 }

@@ -71,6 +71,8 @@ class _2D_Bound_Collider final : public Component {
   Bound_Slave_Collider* slave() const { return slave_collider.get(); }
 
   void on_start() override;
+  // The box on the child acts for the master's effectors (its used_by_effector on).
+  bool makes_effector_colliders() const override { return used_by_effector; }
   void on_fixed_step() override;
   void on_validate() override;
 

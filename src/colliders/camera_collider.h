@@ -62,6 +62,8 @@ class _2D_Camera_Collider final : public Component {
   void on_create() override;
   void on_fixed_step() override;
   void on_validate() override;
+  // The frame made at creation, on this object, acts for its effectors with use_effector on.
+  bool makes_effector_colliders() const override { return set_collider_at_start && use_effector; }
 
  private:
   friend void register_types(Registry&);

@@ -2,6 +2,9 @@
 
 #include "platform/scene/scene.h"
 
+#include <cstdio>
+#include <string>
+
 namespace p2d::colliders {
 
 namespace {
@@ -17,7 +20,21 @@ float balance(float v) {
   return v > kMaxBalance ? kMaxBalance : v;
 }
 
+// A number as messages write it.
+std::string text(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
 }  // namespace
+
+void Skew_Collider_2D::report(const std::string& field, float given, float used) {
+  if (given == used) return;
+  scene().log().once(LogLevel::Warning, this,
+                     object().path() + ": Skew_Collider_2D " + field + " " + text(given) +
+                         " is outside what the shape takes; " + text(used) + " is used");
+}
 
 void Skew_Collider_2D::on_enable() {
   if (polyCol2D) return;
@@ -47,6 +64,11 @@ void Skew_Collider_2D::Update_Collider(float _width, float _height, float _skew_
   height = at_least_min(_height);
   top_balance = balance(_top_balance);
   bottom_balance = balance(_bottom_balance);
+  // The values the caller gave that the bounds changed, by name.
+  report("width", _width, width);
+  report("height", _height, height);
+  report("top_balance", _top_balance, top_balance);
+  report("bottom_balance", _bottom_balance, bottom_balance);
   skew_top = _skew_top;
   skew_bottom = _skew_bottom;
   _Update_Coll();
@@ -54,8 +76,29 @@ void Skew_Collider_2D::Update_Collider(float _width, float _height, float _skew_
 
 void Skew_Collider_2D::on_validate() {
   if (scene().is_playing()) return;
+  const float given_width = width, given_height = height;
   width = at_least_min(width);
   height = at_least_min(height);
+  report("width", given_width, width);
+  report("height", given_height, height);
+  // Validation keeps the balances as they are (only Update_Collider bounds them), so a balance
+  // above 1, which turns its edge inside out, is said by name: one such edge makes an outline
+  // that crosses itself (which the physics refuses), two mirror the whole quad (which it takes).
+  const bool top = top_balance > 1, bottom = bottom_balance > 1;
+  if (top != bottom) {
+    const std::string field = top ? "top_balance" : "bottom_balance";
+    scene().log().warning(object().path() + ": Skew_Collider_2D " + field + " " +
+                              text(top ? top_balance : bottom_balance) +
+                              " is above 1: its edge turns inside out and the outline crosses "
+                              "itself; 0 to 0.99 keeps the shape (0.99 makes a ramp)",
+                          this);
+  } else if (top && bottom) {
+    scene().log().warning(object().path() + ": Skew_Collider_2D top_balance " + text(top_balance) +
+                              " and bottom_balance " + text(bottom_balance) +
+                              " are above 1: both edges turn inside out and the quad is mirrored; "
+                              "0 to 0.99 keeps the shape",
+                          this);
+  }
   _Update_Coll();
 }
 

@@ -56,6 +56,8 @@ class Skew_Collider_2D final : public Component {
  private:
   friend void register_types(Registry&);
   void _Update_Coll();
+  // One warning naming `field` when the bounds used another value than the one given.
+  void report(const std::string& field, float given, float used);
 };
 
 }  // namespace p2d::colliders

@@ -198,7 +198,7 @@ EditResult EditModel::save(const std::string& file) {
   const std::string target = file.empty() ? file_ : file;
   if (target.empty()) return EditResult::refused("no file to save to");
   std::vector<std::string> problems;
-  if (!write_scene_file(target, text(), registry_, problems)) {
+  if (!write_scene_file(target, text(), registry_, problems, scene_.get())) {
     std::string why;
     for (const std::string& p : problems) why += (why.empty() ? "" : "; ") + p;
     return EditResult::refused(why);

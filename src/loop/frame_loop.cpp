@@ -65,7 +65,7 @@ bool FrameLoop::start(const SceneSource& source, const LoopOptions& options,
   echo_ = std::make_unique<LogEcho>(err_, source_.file);
   prepare(*scene_);
   std::string error;
-  if (!options_.trace.empty() && !trace_.open(options_.trace, error)) {
+  if (!options_.trace.empty() && !trace_.open(options_.trace, error, options_.trace_options)) {
     err_ << "puzzle2d: " << error << "\n";
     return false;
   }

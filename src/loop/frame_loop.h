@@ -51,6 +51,7 @@ struct LoopOptions {
   // Seconds per frame of the run's timeline: the trace gives frame x this as each frame's time.
   float dt = 1.0f / 60.0f;
   std::string trace;  // JSON Lines trace file, or empty for none
+  TraceOptions trace_options;  // what its lines hold beyond the usual
   bool hash = false;  // keep the TraceHash of every frame (RunSummary::trace_hash)
 };
 

@@ -1,6 +1,9 @@
 #include "loop/trace.h"
 
 #include "platform/core/float_text.h"
+#include "platform/physics/collider_2d.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/world_shapes.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/state/state_machine.h"
@@ -70,7 +73,8 @@ TraceWriter::~TraceWriter() {
   close(ignored);
 }
 
-bool TraceWriter::open(const std::string& path, std::string& error) {
+bool TraceWriter::open(const std::string& path, std::string& error, const TraceOptions& options) {
+  options_ = options;
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) {
     error = "cannot write the trace " + path + ": " + std::strerror(errno);
@@ -79,7 +83,8 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
   return true;
 }
 
-std::string TraceWriter::frame_line(Scene& scene, long frame, double time, std::size_t first_log) {
+std::string TraceWriter::frame_line(Scene& scene, long frame, double time, std::size_t first_log,
+                                    const TraceOptions& options) {
   std::string out;
   out.reserve(1024);
   out += "{\"frame\":";
@@ -184,6 +189,15 @@ std::string TraceWriter::frame_line(Scene& scene, long frame, double time, std::
     }
     out += ",\"transitions\":";
     out += std::to_string(m->transition_count());
+    // Every state entered in the frame, not only the one it ended in.
+    out += ",\"entered\":[";
+    bool first_state = true;
+    for (const std::string& s : m->states_entered_in(scene_frame)) {
+      if (!first_state) out += ',';
+      first_state = false;
+      str(out, s);
+    }
+    out += ']';
     out += ",\"log\":[";
     bool first_entry = true;
     for (const MachineLogEntry& e : m->log_entries()) {
@@ -204,7 +218,52 @@ std::string TraceWriter::frame_line(Scene& scene, long frame, double time, std::
     }
     out += "]}";
   }
-  out += "]}";
+  out += ']';
+  if (options.colliders) {
+    // Each collider's pieces as the physics holds them after the frame, in creation order.
+    out += ",\"colliders\":[";
+    first = true;
+    std::vector<ColliderShape> pieces;
+    for (Collider2D* c : scene.find_components<Collider2D>()) {
+      if (!first) out += ',';
+      first = false;
+      out += "{\"path\":";
+      str(out, c->object().path());
+      out += ",\"type\":";
+      str(out, c->type_name());
+      out += ",\"trigger\":";
+      out += c->is_trigger() ? "true" : "false";
+      out += ",\"pieces\":[";
+      scene.physics().collider_shapes(*c, pieces);
+      for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const ColliderShape& p = pieces[i];
+        if (i) out += ',';
+        const char* kind = p.kind == ColliderShape::Kind::Circle    ? "circle"
+                           : p.kind == ColliderShape::Kind::Segment ? "segment"
+                                                                    : "polygon";
+        out += "{\"";
+        out += kind;
+        out += "\":[";
+        for (int k = 0; k < p.count; ++k) {
+          if (k) out += ',';
+          out += '[';
+          num(out, p.points[k].x);
+          out += ',';
+          num(out, p.points[k].y);
+          out += ']';
+        }
+        out += ']';
+        if (p.kind == ColliderShape::Kind::Circle) {
+          out += ",\"radius\":";
+          num(out, p.radius);
+        }
+        out += '}';
+      }
+      out += "]}";
+    }
+    out += ']';
+  }
+  out += '}';
   return out;
 }
 
@@ -214,7 +273,7 @@ void TraceWriter::write_frame(Scene& scene, long frame, double time) {
     log_seen_ = 0;
   }
   if (file_ != nullptr) {
-    const std::string line = frame_line(scene, frame, time, log_seen_) + "\n";
+    const std::string line = frame_line(scene, frame, time, log_seen_, options_) + "\n";
     if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) failed_ = true;
   }
   log_seen_ = scene.log().entries().size();

@@ -12,20 +12,28 @@
 
 namespace p2d {
 
+// What a trace line holds beyond what every line holds.
+struct TraceOptions {
+  // Every collider's shape where the physics has it, in world coordinates ("colliders").
+  bool colliders = false;
+};
+
 class TraceWriter {
  public:
   ~TraceWriter();
-  bool open(const std::string& path, std::string& error);
+  bool open(const std::string& path, std::string& error, const TraceOptions& options = {});
   bool is_open() const { return file_ != nullptr; }
   // Writes the frame that `scene` has just run as run frame `frame`, at run time `time`.
   void write_frame(Scene& scene, long frame, double time);
   // Closes the file; false when a write failed.
   bool close(std::string& error);
   // The line for one frame, without the newline (also used by tests).
-  static std::string frame_line(Scene& scene, long frame, double time, std::size_t first_log);
+  static std::string frame_line(Scene& scene, long frame, double time, std::size_t first_log,
+                                const TraceOptions& options = {});
 
  private:
   std::FILE* file_ = nullptr;
+  TraceOptions options_;
   bool failed_ = false;
   std::size_t log_seen_ = 0;
   Scene* scene_ = nullptr;

@@ -277,6 +277,16 @@ EMSCRIPTEN_KEEPALIVE const char* p2d_image_paths() {
   return hand(std::move(text));
 }
 
+// The templates that the scene's copies name and that are not in the file system yet, by their
+// paths relative to the scene's folder, one a line (the page fetches them, then asks again, as
+// templates may copy templates; an empty answer means every one is there).
+EMSCRIPTEN_KEEPALIVE const char* p2d_missing_templates(const char* scene) {
+  const SceneLoad data = load_scene(scene, app::player_registry(), SceneLoadOptions{false, false});
+  std::string text;
+  for (const std::string& key : data.missing_templates) text += key + "\n";
+  return hand(std::move(text));
+}
+
 EMSCRIPTEN_KEEPALIVE int p2d_screen_width() {
   return running() ? g_session->loop.scene().screen_width() : 0;
 }

@@ -7,7 +7,9 @@
 #include "app/demo.h"
 #include "app/registry.h"
 #include "app/run.h"
+#include "platform/io/scene_file.h"
 #include "platform/painter/painter.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -87,6 +89,100 @@ TEST(Cli, ExitCodesAndMessages) {
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
   }
   fs::remove_all(out);
+}
+
+// The ways a level stalls without a message, one fixture each, warned about at their places; the
+// demo scenes give none.
+TEST(Cli, ValidateWarnsAboutWhatStallsAFlow) {
+  const std::string stalls = kFixtures + "stalls/";
+  const struct {
+    std::string fixture;
+    std::string says;  // "" for no warning
+  } cases[] = {
+      {"finish_event_dropped.json",
+       ":6:38: /objects/0/components/0/states/0/actions/0: warning: Wait in state 'intro': "
+       "finishEvent sends 'done', which no transition of 'intro' (nor a global one) takes"},
+      {"exit_on_finish.json",
+       ":8:10: /objects/1/components/0/states/0/actions/0: warning: GameObjectShake2D in state "
+       "'shake': exitOnFinish is on but exit is not set"},
+      {"never_sent.json",
+       ":6:8: /objects/0/components/0/states/0: warning: state 'wait': the transition on 'go' is "
+       "never taken: no action, hook or FINISHED sends 'go'"},
+      {"sent_by_a_hook.json", ""},
+      {"target_none.json",
+       ":5:47: /objects/0/components/0/states/0/actions/0: warning: SetCameraRect in state "
+       "'split': gameObject is none: the action has nothing to work on"},
+      {"target_lacks_component.json",
+       ":6:46: /objects/1/components/0/states/0/actions/0: warning: PlayAnimation in state "
+       "'open': gameObject 'door' has no Animation"},
+      {"unreachable.json",
+       ":8:8: /objects/0/components/0/states/2: warning: state 'bonus' is never entered: no "
+       "transition from the start state 'intro' leads to it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const CommandRun r = run_player("validate " + stalls + c.fixture);
+    EXPECT_EQ(r.status, c.says.empty() ? 0 : 1) << r.output;
+    if (!c.says.empty()) {
+      EXPECT_NE(r.output.find(stalls + c.fixture + c.says), std::string::npos) << r.output;
+      // One warning per fixture: each row shows one way to stall.
+      EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+  }
+  const CommandRun demo = run_player("validate " + std::string(P2D_SOURCE_DIR) + "/scenes");
+  EXPECT_EQ(demo.status, 0) << demo.output;
+  EXPECT_EQ(demo.output.find("warning"), std::string::npos) << demo.output;
+}
+
+// --save-at writes the running scene after a frame: what moved where it is, what the game made
+// marked as such (and left out when the file loads), references to it as none; a frame past the
+// run is a bad argument.
+TEST(Cli, SaveAtWritesTheRunningSceneThatLoadsAgain) {
+  const fs::path dir = temp_dir("save_at");
+  const fs::path scene = dir / "falling.json";
+  std::ofstream(scene) << R"({"format": "puzzle2d-scene", "version": 1, "objects": [
+    {"name": "sign", "components": [{"type": "SpriteRenderer", "size": [2, 1]},
+                                    {"type": "_2D_Bound_Collider"}]},
+    {"name": "ball", "position": [5, 3],
+     "components": [{"type": "RigidBody2D"}, {"type": "CircleCollider2D", "radius": 0.5}]}]})";
+  RunOptions o;
+  o.scene = scene.string();
+  o.frames = 20;
+  o.save_at = 9;
+  o.save_file = (dir / "saved.json").string();
+  std::ostringstream err;
+  ASSERT_EQ(run_headless(o, player_registry(), err).status, 0) << err.str();
+  std::ifstream in(o.save_file);
+  const nlohmann::json saved = nlohmann::json::parse(in);
+  const nlohmann::json& sign = saved["objects"][0];
+  ASSERT_EQ(sign["children"].size(), 1u);
+  EXPECT_EQ(sign["children"][0]["name"], "bounds_collider_2D");
+  EXPECT_EQ(sign["children"][0]["transient"], true);
+  EXPECT_LT(saved["objects"][1]["position"][1].get<float>(), 3.0f);
+  // It loads, without the child the bound collider makes again when it starts.
+  SceneLoad again = load_scene(o.save_file, player_registry());
+  for (const auto& e : again.errors) ADD_FAILURE() << e.to_string();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again.scene->find("sign")->children().empty());
+
+  o.save_at = 20;
+  std::ostringstream late;
+  EXPECT_EQ(run_headless(o, player_registry(), late).status, 2);
+  EXPECT_NE(late.str().find("--save-at 20: the run has 20 frames (0 to 19)"), std::string::npos)
+      << late.str();
+  fs::remove_all(dir);
+}
+
+// An action's error reaches standard error during a run, with the machine's own log off, once
+// however often the action repeats it; the run fails, as for any error in the scene's log.
+TEST(Cli, ActionErrorsReachStandardError) {
+  const CommandRun r = run_player("run " + kFixtures + "action_error.json --frames 30");
+  EXPECT_EQ(r.status, 1) << r.output;
+  const std::string line =
+      "action_error.json: frame 0: error: flow in state 'show': SetText: "
+      "'sign' has no TextLabel";
+  EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(line), r.output.rfind(line)) << r.output;
 }
 
 // No input ends the program with a signal: a folder, a missing file, a file it may not read and

@@ -131,6 +131,36 @@ const std::vector<DemoScene>& demo_table() {
          EXPECT_EQ(component_at<ListProxy>(s, "collector/basket").count(), 8);
        },
        0x303ca2d6e8a5f985ull},
+      {"collect",
+       // Space lets the ball roll; each coin (a copy of scenes/templates/coin.json) it touches
+       // adds itself to the bank's list, whose hook sends the referee "added"; the referee
+       // counts, shows "coins N of 3" and at three opens the door, waiting for its clip; then it
+       // tints the door with the ball's colour and widens the view by field access, and the
+       // ball rolling home wins.
+       {{"transitions", 15}, {"open", 1}, {"at rest", 1}, {"keys", 1}, {"hook calls", 11}},
+       [](Scene& s, long frame, Notes& n) {
+         const std::string state = component_at<StateMachine>(s, "referee").current_state_name();
+         if (state == "open" && n.count("opening") == 0) n["opening"] = static_cast<float>(frame);
+         if (state == "opened" && n.count("opened") == 0) n["opened"] = static_cast<float>(frame);
+         // The door waits in "open" until its clip has ended.
+         if (state == "open") {
+           EXPECT_TRUE(component_at<Animation>(s, "door").is_playing()) << frame;
+         }
+       },
+       [](Scene& s, const Notes& n) {
+         // 0.8 s of clip at 60 frames per second, and the frame that ends it.
+         EXPECT_EQ(n.at("opened") - n.at("opening"), 49);
+         EXPECT_EQ(component_at<StateMachine>(s, "referee").current_state_name(), "won");
+         EXPECT_EQ(component_at<TextLabel>(s, "score").text(), "coins 3 of 3");
+         EXPECT_EQ(component_at<ListProxy>(s, "bank").count(), 5);
+         EXPECT_EQ(component_at<SpriteRenderer>(s, "door").color(),
+                   component_at<SpriteRenderer>(s, "ball").color());
+         EXPECT_EQ(component_at<Camera>(s, "camera").orthographic_size(), 5.4f);
+         for (const char* coin : {"coins/coin 1", "coins/coin 4", "coins/big coin"}) {
+           EXPECT_FALSE(s.find(coin)->active_self()) << coin;
+         }
+       },
+       0xd522bcbfe98b1352ull},
       {"colliders",
        {{"clicks", 2},
         {"swing", 1},

@@ -223,6 +223,31 @@ TEST(BoundCollider, WithoutASpriteOrALayerItStillMakesItsChild) {
                 "the child goes on layer 0"}));
 }
 
+TEST(BoundCollider, AnEffectorOnTheMasterActsThroughTheBoxAndIsNotAFalseAlarm) {
+  // A force zone on the master pushes up what overlaps the fitted (trigger) box; a camera's
+  // frame with use_effector is its zone's collider once the scene plays.
+  const std::string objects = R"(
+    {"name": "lift", "components": [
+      {"type": "SpriteRenderer", "size": [4, 4]},
+      {"type": "_2D_Bound_Collider", "is_trigger": true, "used_by_effector": true},
+      {"type": "ForceZone2D", "force_angle": 90, "force_magnitude": 40}]},
+    {"name": "camera", "position": [0, 0, -10], "components": [
+      {"type": "Camera", "orthographic_size": 5},
+      {"type": "_2D_Camera_Collider", "use_effector": true},
+      {"type": "ConveyorSurface2D", "speed": 2}]},
+    )" + testing::ball_json("rider", {0, 0});
+  auto edited = scene_of(objects, false);
+  ASSERT_TRUE(edited);
+  edited->validate_all();
+  EXPECT_EQ(log_problems(*edited), std::vector<std::string>{});
+
+  auto s = scene_of(objects);
+  ASSERT_TRUE(s);
+  run_frames(*s, 25);
+  // Gravity alone would have taken it down 1.2; the zone's 40 N lifts it.
+  EXPECT_GT(s->find("rider")->transform().position().y, 0.5f);
+}
+
 TEST(BoundCollider, LayerListsOfTheFixedEntriesAndTheNamedUserLayers) {
   const auto invoke = [](Scene& s, const char* op) {
     _2D_Bound_Collider* b = bound(s);

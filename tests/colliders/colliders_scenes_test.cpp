@@ -8,10 +8,13 @@
 #include "app/registry.h"
 #include "app/tools.h"
 #include "platform/io/scene_file.h"
+#include "platform/physics/polygon_collider_2d.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +112,66 @@ TEST(Bake, WritesInPlaceOrIntoAFolderAndSaysWhat) {
                              (dir / "out").string(), app::player_registry(), out5, err5),
             2);
   EXPECT_NE(err5.str().find("two scenes named edit.json"), std::string::npos) << err5.str();
+  fs::remove_all(dir);
+}
+
+// A scene's templates are baked first, each once, and written beside the baked scene at their
+// paths from its folder; the copies then store only their references and what differs.
+TEST(Bake, TemplatesAreBakedFirstAndTheBakedSceneFindsThem) {
+  const fs::path dir = temp_dir("bake_templates");
+  fs::create_directories(dir / "templates/parts");
+  const std::string head = R"({"format": "puzzle2d-scene", "version": 1, "objects": [)";
+  std::ofstream(dir / "templates/parts/wedge.json")
+      << head + R"({"name": "wedge", "components": [
+           {"type": "Skew_Collider_2D", "width": 1, "height": 0.5, "top_balance": 0.2}]}]})";
+  std::ofstream(dir / "templates/ramp.json")
+      << head + R"({"name": "ramp", "components": [
+           {"type": "Skew_Collider_2D", "width": 3, "height": 1, "skew_top": -1}],
+         "children": [{"name": "tip", "template": "parts/wedge.json", "position": [1, 1]}]}]})";
+  std::ofstream(dir / "level.json")
+      << head + R"({"name": "a", "template": "templates/ramp.json"},
+                   {"name": "b", "template": "templates/ramp.json", "position": [4, 0]}]})";
+  std::ostringstream out, err;
+  EXPECT_EQ(app::bake_scenes({(dir / "level.json").string()}, (dir / "out").string(),
+                             app::player_registry(), out, err),
+            0)
+      << err.str();
+  EXPECT_TRUE(err.str().empty()) << err.str();
+  // Each template once, the innermost first, at its place under the folder.
+  const std::string said = out.str();
+  const std::size_t wedge = said.find("wedge.json: ");
+  const std::size_t ramp = said.find("ramp.json: ");
+  const std::size_t level = said.find("level.json: ");
+  ASSERT_NE(wedge, std::string::npos) << said;
+  EXPECT_LT(wedge, ramp) << said;
+  EXPECT_LT(ramp, level) << said;
+  EXPECT_EQ(said.find("ramp.json: ", ramp + 1), std::string::npos) << said;
+  const std::string baked_ramp = read_file(dir / "out/templates/ramp.json");
+  EXPECT_NE(baked_ramp.find("PolygonCollider2D"), std::string::npos) << baked_ramp;
+  EXPECT_NE(read_file(dir / "out/templates/parts/wedge.json").find("PolygonCollider2D"),
+            std::string::npos);
+  // The copies carry no outline of their own: the baked template gives it.
+  const std::string baked_level = read_file(dir / "out/level.json");
+  EXPECT_EQ(baked_level.find("PolygonCollider2D"), std::string::npos) << baked_level;
+  SceneLoad loaded = load_scene(dir / "out/level.json", app::player_registry());
+  for (const auto& e : loaded.errors) ADD_FAILURE() << e.to_string();
+  ASSERT_TRUE(loaded);
+  EXPECT_NE(loaded.scene->find("b/tip")->get_component<PolygonCollider2D>(), nullptr);
+
+  // In place: the templates are rewritten with their outlines; baking again changes nothing.
+  std::ostringstream out2, err2;
+  EXPECT_EQ(app::bake_scenes({(dir / "level.json").string()}, "", app::player_registry(), out2,
+                             err2),
+            0)
+      << err2.str();
+  EXPECT_EQ(read_file(dir / "templates/ramp.json"), baked_ramp);
+  std::ostringstream out3, err3;
+  EXPECT_EQ(app::bake_scenes({(dir / "level.json").string()}, "", app::player_registry(), out3,
+                             err3),
+            0);
+  const std::string again = out3.str();
+  EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 3) << again;
+  EXPECT_EQ(again.find("written"), std::string::npos) << again;
   fs::remove_all(dir);
 }
 

@@ -115,6 +115,44 @@ TEST(SkewCollider, UpdateColliderBoundsItsValuesAndRebuilds) {
     EXPECT_EQ(skew->points[1].x, 0.1f + (c.want_width - c.want_width * c.want_top) * 0.5f);
     EXPECT_EQ(on<PolygonCollider2D>(*s)->points(), skew->points);
   }
+  // Each value the bounds changed is named with the value used, once.
+  EXPECT_EQ(log_problems(*s),
+            (std::vector<std::string>{
+                "shape: Skew_Collider_2D width 0 is outside what the shape takes; 0.05 is used",
+                "shape: Skew_Collider_2D height 0 is outside what the shape takes; 0.05 is used",
+                "shape: Skew_Collider_2D top_balance 2 is outside what the shape takes; 0.99 is "
+                "used",
+                "shape: Skew_Collider_2D bottom_balance -1 is outside what the shape takes; 0 is "
+                "used",
+                "shape: Skew_Collider_2D width nan is outside what the shape takes; 0.05 is used",
+                "shape: Skew_Collider_2D height nan is outside what the shape takes; 0.05 is used",
+                "shape: Skew_Collider_2D top_balance nan is outside what the shape takes; 0 is "
+                "used"}));
+}
+
+// Validation raises width and height and keeps the balances; each problem names its field.
+TEST(SkewCollider, ValidationNamesTheFieldAndTheValueUsed) {
+  const struct {
+    const char* fields;
+    const char* warning;
+  } cases[] = {
+      {R"("width": -2)",
+       "shape: Skew_Collider_2D width -2 is outside what the shape takes; 0.05 is used"},
+      {R"("top_balance": 1.5)",
+       "shape: Skew_Collider_2D top_balance 1.5 is above 1: its edge turns inside out and the "
+       "outline crosses itself"},
+      {R"("top_balance": 1.5, "bottom_balance": 1.2)",
+       "shape: Skew_Collider_2D top_balance 1.5 and bottom_balance 1.2 are above 1: both edges "
+       "turn inside out and the quad is mirrored"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    auto s = one(std::string(R"({"type": "Skew_Collider_2D", )") + c.fields + "}", false);
+    s->validate_all();
+    const auto w = log_problems(*s);
+    ASSERT_FALSE(w.empty());
+    EXPECT_NE(w.front().find(c.warning), std::string::npos) << w.front();
+  }
 }
 
 // [SECTION] Arc

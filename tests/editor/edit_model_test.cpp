@@ -376,7 +376,10 @@ TEST_F(Edited, ProblemsFollowEditsAndNameTheirObject) {
   ASSERT_TRUE(model.set_field(component("Skew_Collider_2D"), "top_balance", 2));
   ASSERT_FALSE(model.problems().empty());
   const Problem& p = model.problems().front();
-  EXPECT_NE(p.text.find("shapes/ramp: PolygonCollider2D"), std::string::npos) << p.text;
+  // The skew names the field at fault before the physics refuses the outline.
+  EXPECT_NE(p.text.find("shapes/ramp: Skew_Collider_2D top_balance 2 is above 1"),
+            std::string::npos)
+      << p.text;
   ASSERT_TRUE(p.has_object);
   EXPECT_EQ(resolve(model.scene(), p.object), model.scene().find("shapes/ramp"));
   ASSERT_TRUE(model.undo());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 
 namespace p2d::editor {
@@ -196,7 +197,11 @@ TEST(ListEdit, PointsAsRowsOfNumbers) {
   ASSERT_TRUE(model.add_component("ListProxy"));
   const int proxy = static_cast<int>(EditModel::components_of(*model.selected()).size()) - 1;
   const Inspector with_proxy = inspect(model);
-  const InspectorRow& items = with_proxy.components[static_cast<std::size_t>(proxy)].rows.back();
+  const auto& proxy_rows = with_proxy.components[static_cast<std::size_t>(proxy)].rows;
+  const auto items_row = std::find_if(proxy_rows.begin(), proxy_rows.end(),
+                                      [](const InspectorRow& r) { return r.name == "items"; });
+  ASSERT_NE(items_row, proxy_rows.end());
+  const InspectorRow& items = *items_row;
   EXPECT_EQ(items.name, "items");
   EXPECT_EQ(items.widget, Widget::List);
   EXPECT_EQ(items.element_widget, Widget::Json);

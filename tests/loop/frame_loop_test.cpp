@@ -7,7 +7,9 @@
 #include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,6 +156,66 @@ TEST(FrameLoop, PlansAFrameAfterTheGizmoPassOnlyWhenGizmosAreAsked) {
   EXPECT_GT(loop.scene().log().entries().size(), logged);
   ASSERT_EQ(with_gizmos.layers.size(), layers + with_gizmos.views.size());
   EXPECT_GT(with_gizmos.layers.back().count, 0u);
+}
+
+std::vector<nlohmann::json> trace_lines(const fs::path& file) {
+  std::vector<nlohmann::json> out;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+// A run you can inspect: every state a machine entered in a frame, with its own log off, and
+// with --trace-colliders every collider's pieces in world coordinates (the box a bound collider
+// fits on its child, by numbers).
+TEST(FrameLoop, TheTraceListsEveryStateEnteredAndTheCollidersOutlines) {
+  const fs::path scene = temp_file("inspect.json", R"({"format": "puzzle2d-scene", "version": 1,
+    "objects": [
+      {"name": "flow", "components": [{"type": "StateMachine", "start": "a", "states": [
+        {"name": "a", "transitions": {"FINISHED": "b"}},
+        {"name": "b", "transitions": {"FINISHED": "c"}},
+        {"name": "c", "actions": [{"type": "Wait", "time": 0.04}],
+         "transitions": {"FINISHED": "d"}},
+        {"name": "d"}]}]},
+      {"name": "sign", "position": [1, 2], "components": [
+        {"type": "SpriteRenderer", "size": [2, 1]}, {"type": "_2D_Bound_Collider"}]},
+      {"name": "ball", "position": [5, 0],
+       "components": [{"type": "CircleCollider2D", "radius": 0.5, "is_trigger": true}]}]})");
+  const fs::path trace = scene.parent_path() / "inspect.jsonl";
+  std::ostringstream err;
+  FrameLoop loop(app::player_registry(), err);
+  LoopOptions options;
+  options.trace = trace.string();
+  options.trace_options.colliders = true;
+  std::vector<SceneFileError> errors;
+  ASSERT_TRUE(loop.start(SceneSource::from_file(scene.string()), options, errors));
+  for (int i = 0; i < 3; ++i) loop.advance(1.0f / 60);
+  loop.finish();
+  const auto lines = trace_lines(trace);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["machines"][0]["entered"], nlohmann::json::parse(R"(["a", "b", "c"])"));
+  EXPECT_EQ(lines[0]["machines"][0]["state"], "c");
+  EXPECT_EQ(lines[1]["machines"][0]["entered"], nlohmann::json::array());
+  EXPECT_EQ(lines[2]["machines"][0]["entered"], nlohmann::json::parse(R"(["d"])"));
+
+  const nlohmann::json& colliders = lines[2]["colliders"];
+  ASSERT_EQ(colliders.size(), 2u);
+  EXPECT_EQ(colliders[0]["path"], "ball");
+  EXPECT_EQ(colliders[0]["trigger"], true);
+  EXPECT_EQ(colliders[0]["pieces"],
+            nlohmann::json::parse(R"([{"circle": [[5, 0]], "radius": 0.5}])"));
+  EXPECT_EQ(colliders[1]["path"], "sign/bounds_collider_2D");
+  EXPECT_EQ(colliders[1]["type"], "BoxCollider2D");
+  // The box fitted to the 2 x 1 sprite at (1, 2), corners in world coordinates.
+  ASSERT_EQ(colliders[1]["pieces"].size(), 1u);
+  std::vector<std::pair<float, float>> corners;
+  for (const auto& p : colliders[1]["pieces"][0]["polygon"]) corners.emplace_back(p[0], p[1]);
+  std::sort(corners.begin(), corners.end());
+  EXPECT_EQ(corners,
+            (std::vector<std::pair<float, float>>{{0, 1.5f}, {0, 2.5f}, {2, 1.5f}, {2, 2.5f}}));
+  // Without the option a line has no colliders.
+  EXPECT_FALSE(
+      nlohmann::json::parse(TraceWriter::frame_line(loop.scene(), 0, 0, 0)).contains("colliders"));
 }
 
 }  // namespace

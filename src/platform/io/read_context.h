@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace p2d {
@@ -29,10 +30,17 @@ inline constexpr std::size_t kMaxFileErrors = 100;
 // reports the errors found so far.
 struct ErrorLimitReached {};
 
+// While a template's objects are read into a scene, the paths its values give start at the
+// template's root object (by the name it has in its own file), which stands for the copy.
+struct TemplateScope {
+  SceneObject* root = nullptr;  // the copy
+  std::string root_name;        // the name of the template's root object in its file
+};
+
 class ReadContext {
  public:
   ReadContext(std::string file, const JsonPositions& positions)
-      : file_(std::move(file)), positions_(positions) {}
+      : file_(std::move(file)), positions_(&positions) {}
 
   // An error at the value at `path` (a JSON pointer), or at its key with `at_key`. Throws
   // ErrorLimitReached when it is the kMaxFileErrors-th.
@@ -41,6 +49,13 @@ class ReadContext {
   // Where the value at `path` stands: "file:line:column: path", as errors print it.
   std::string where(const std::string& path) const;
   const std::string& file() const { return file_; }
+  // The text being read: a scene reads its templates' values at their own places. The
+  // positions must outlive their use.
+  void set_source(std::string file, const JsonPositions& positions) {
+    file_ = std::move(file);
+    positions_ = &positions;
+  }
+  const JsonPositions& positions() const { return *positions_; }
 
   // Set once the scene exists: object paths, layer names and materials are read against it.
   Scene* scene = nullptr;
@@ -54,11 +69,18 @@ class ReadContext {
   // The variables that inputs may name ({"var": NAME}) while a state machine's actions are read;
   // nullptr elsewhere.
   const VariableScope* variables = nullptr;
+  // Set while a template's values are read into a copy (object_at starts at the copy).
+  const TemplateScope* scope = nullptr;
+  // The scene whose objects a template's outside paths name, when not `scene` (the writer's
+  // fresh copies of a scene's templates); and the file that copies, for messages.
+  const Scene* outside = nullptr;
+  std::string copier;
 
-  // The object at `j`, a path of names from the root; an error when there is none or when it
-  // names more than one object. Names are looked up in an index built once per level (again
-  // when the level has grown), so a file of many references to many siblings costs no more
-  // than its size.
+  // The object at `j`, a path of names from the root; inside a template, a path that begins
+  // with the template's root names inside the copy, any other the copying scene's objects. An
+  // error when there is none or when it names more than one object.
+  // Names are looked up in an index built once per level (again when the level has grown), so a
+  // file of many references to many siblings costs no more than its size.
   SceneObject* object_at(const nlohmann::json& j, const std::string& path);
 
  private:
@@ -68,10 +90,12 @@ class ReadContext {
     std::size_t size = 0;  // objects of the level when the index was made
   };
   const NameIndex& names_under(const SceneObject* parent);
+  SceneObject* outside_object(const std::string& path, const std::string& where);
 
   std::string file_;
-  const JsonPositions& positions_;
+  const JsonPositions* positions_;
   std::unordered_map<const SceneObject*, Level> names_;  // by parent, nullptr the roots
+  std::unordered_set<std::string> reported_;
 };
 
 // "a boolean", "an array"... for messages.

@@ -1,5 +1,7 @@
 #include "platform/io/scene_check.h"
 
+#include "platform/scene/scene.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -98,10 +100,18 @@ std::string scene_place(const nlohmann::json& root, const std::string& pointer) 
   return path + ": " + s[i] + indices(s, i + 1);
 }
 
-std::vector<std::string> scene_text_problems(std::string_view text, const Registry& registry) {
+std::vector<std::string> scene_text_problems(std::string_view text, const Registry& registry,
+                                             const Scene* from) {
   std::vector<std::string> out;
-  const SceneLoad load =
-      load_scene_text(text, "scene", ".", registry, SceneLoadOptions{false, false});
+  SceneLoadOptions data_only{false, false};
+  if (from != nullptr) {
+    // The copies' templates as the scene had them, and nothing read from elsewhere.
+    data_only.template_texts = &from->template_texts();
+    data_only.templates_from_files = false;
+  }
+  const std::string folder =
+      from != nullptr && !from->asset_folder().empty() ? from->asset_folder() : ".";
+  const SceneLoad load = load_scene_text(text, "scene", folder, registry, data_only);
   if (load) return out;
   const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
   for (const SceneFileError& e : load.errors) {
@@ -138,8 +148,9 @@ bool replace_file(const std::filesystem::path& target, std::string_view text, st
 }
 
 bool write_scene_file(const std::filesystem::path& target, std::string_view text,
-                      const Registry& registry, std::vector<std::string>& problems) {
-  problems = scene_text_problems(text, registry);
+                      const Registry& registry, std::vector<std::string>& problems,
+                      const Scene* from) {
+  problems = scene_text_problems(text, registry, from);
   if (!problems.empty()) {
     for (std::string& p : problems) {
       p = "not saved to " + target.string() + ", since the file would not load again: " + p;

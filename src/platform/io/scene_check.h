@@ -18,8 +18,11 @@ namespace p2d {
 // The errors a load of `text` gives (none: it loads), each said by where it stands in the scene:
 // "shapes/ramp: PolygonCollider2D.points[0][0]: expected a finite number ..." rather than a JSON
 // pointer into a file that does not exist yet. The load reads the data only (no component is
-// created), so the check costs a fraction of a full load.
-std::vector<std::string> scene_text_problems(std::string_view text, const Registry& registry);
+// created), so the check costs a fraction of a full load. `from`, the scene the text was saved
+// from, gives the templates its copies name (the texts it was loaded with) and their folder;
+// without it, a text with copies of templates reads them from the working folder.
+std::vector<std::string> scene_text_problems(std::string_view text, const Registry& registry,
+                                             const Scene* from = nullptr);
 
 // Where the value at a JSON pointer of a scene text stands, as a designer names it: the object's
 // path, the component's type and the field ("shapes/ramp: Skew_Collider_2D.points[2][0]"), the
@@ -34,6 +37,7 @@ bool replace_file(const std::filesystem::path& target, std::string_view text, st
 // scene_text_problems, then replace_file: false, with `problems` saying why, when the text would
 // not load again or the file cannot be written; the target is untouched then.
 bool write_scene_file(const std::filesystem::path& target, std::string_view text,
-                      const Registry& registry, std::vector<std::string>& problems);
+                      const Registry& registry, std::vector<std::string>& problems,
+                      const Scene* from = nullptr);
 
 }  // namespace p2d

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,10 +38,17 @@ struct SceneFileError {
 struct SceneLoad {
   std::unique_ptr<Scene> scene;  // nullptr when there are errors
   std::vector<SceneFileError> errors;
+  // The templates that copies name but that could not be read, by their paths relative to the
+  // scene's folder (a page that fetches a scene's files fetches these, then loads again).
+  std::vector<std::string> missing_templates;
   explicit operator bool() const { return scene != nullptr; }
 };
 
 struct SceneLoadOptions {
+  SceneLoadOptions() = default;
+  // SceneLoadOptions{false}: for editing; {false, false}: the file's data only.
+  explicit SceneLoadOptions(bool playing_, bool create_ = true)
+      : playing(playing_), create(create_) {}
   // False loads the scene for editing (validation tools): only components that run in the
   // editor get their creation and enable.
   bool playing = true;
@@ -48,6 +56,18 @@ struct SceneLoadOptions {
   // enable, so the scene holds the file's data only (tools that compare a file with what the
   // editor makes of it). Such a scene is for reading and saving, not for running.
   bool create = true;
+  // Template texts by their path relative to the scene's folder ("templates/coin.json"), taken
+  // before the files: tools that hold templates in memory (bake's baked templates, the writer,
+  // the fuzzer and the soak).
+  const std::map<std::string, std::string>* template_texts = nullptr;
+  // False: templates come from template_texts only.
+  bool templates_from_files = true;
+  // The scene whose objects the templates' outside paths name, when not the one loaded (the
+  // writer's fresh copies of a scene's templates).
+  const Scene* outside_scene = nullptr;
+  // The file's own name in its folder when the text is a file's (load_scene sets it), so that
+  // a template cannot name itself.
+  std::string own_template_key;
 };
 
 // Reads and loads a scene file; its folder becomes the scene's asset folder.
@@ -65,8 +85,16 @@ nlohmann::ordered_json type_defaults(const Registry& registry, const TypeInfo& t
 nlohmann::ordered_json field_to_json(const FieldValue& value, const FieldType& type,
                                      const Registry& registry);
 
+struct SaveOptions {
+  // Also what game code made while playing (a bound collider's child, a camera's frame),
+  // marked "transient": true, which loading leaves out (`run --save-at`). References to it are
+  // none all the same, so that the file loads.
+  bool include_transient = false;
+};
+
 // The scene as scene-file text. Fields equal to their defaults are left out, so that load, save,
-// load gives the same scene.
-std::string save_scene(const Scene& scene);
+// load gives the same scene; a copy of a template is its reference and what differs from a
+// fresh copy.
+std::string save_scene(const Scene& scene, const SaveOptions& options = {});
 
 }  // namespace p2d

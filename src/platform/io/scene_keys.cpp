@@ -223,4 +223,20 @@ const FieldList<SceneObject>& object_fields() {
   return *list;
 }
 
+const std::vector<StructuralKey>& object_structural_keys() {
+  static const std::vector<StructuralKey> keys = {
+      {"components", "the object's components, in order: {\"type\": TYPE, field: value...}"},
+      {"children", "child objects, placed relative to this one"},
+      {"template",
+       "path of a template file (a scene file of one object), relative to this file's folder "
+       "and inside the scene's folder: the object is a copy of the template's object, its own "
+       "keys, components and children over the template's (a component overrides the template's "
+       "k-th of its type, a child the template's k-th of its name; others are added)"},
+      {"transient",
+       "true: made while the scene played (`run --save-at` marks it so); loading leaves it out, "
+       "since the game makes it again"},
+  };
+  return keys;
+}
+
 }  // namespace p2d

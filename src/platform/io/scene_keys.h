@@ -18,7 +18,15 @@ const FieldList<SceneSettings>& settings_fields();
 // Each entry of "materials": friction, bounciness.
 const FieldList<SurfaceMaterial>& material_fields();
 // An object's own keys: name, tag, layer, active, position, rotation, scale. Its "components"
-// and "children" are read by the loader.
+// and "children" (and a copy's "template") are read by the loader.
 const FieldList<SceneObject>& object_fields();
+
+// The keys of an object that the loader reads itself, with what they hold, for the schema and
+// the listing of `puzzle2d components`.
+struct StructuralKey {
+  const char* name;
+  const char* description;
+};
+const std::vector<StructuralKey>& object_structural_keys();
 
 }  // namespace p2d

@@ -25,6 +25,11 @@ ojson component_schema(const TypeInfo& t, const Registry& registry, Scene& scrat
   props["enabled"] = {{"type", "boolean"},
                       {"default", true},
                       {"description", "false: the component is added disabled"}};
+  props["transient"] = {{"type", "boolean"},
+                        {"default", false},
+                        {"description",
+                         "true: made while the scene played (run --save-at); loading leaves it "
+                         "out"}};
   props.update(fields_schema(registry.all_fields(t), defaults, cx));
   ojson c = {{"type", "object"},
              {"title", t.name},
@@ -72,12 +77,19 @@ std::string scene_schema(const Registry& registry) {
   ojson object_props =
       fields_schema(field_pointers(object_fields().fields()), &scratch.create_object("object"), cx);
   object_props["name"]["pattern"] = "^[^/]+$";  // as the name's own check
-  object_props["components"] = {{"type", "array"},
-                                {"items", {{"$ref", "#/$defs/component"}}},
-                                {"description", "the object's components, in order"}};
-  object_props["children"] = {{"type", "array"},
-                              {"items", {{"$ref", "#/$defs/object"}}},
-                              {"description", "child objects, placed relative to this one"}};
+  for (const StructuralKey& k : object_structural_keys()) {
+    const std::string name = k.name;
+    if (name == "components") {
+      object_props[name] = {{"type", "array"}, {"items", {{"$ref", "#/$defs/component"}}}};
+    } else if (name == "children") {
+      object_props[name] = {{"type", "array"}, {"items", {{"$ref", "#/$defs/object"}}}};
+    } else if (name == "template") {
+      object_props[name] = {{"type", "string"}, {"minLength", 1}};
+    } else {
+      object_props[name] = {{"type", "boolean"}, {"default", false}};
+    }
+    object_props[name]["description"] = k.description;
+  }
   defs["object"] = {{"type", "object"}, {"additionalProperties", false}, {"properties", object_props}};
   defs["listener"] = {
       {"type", "object"},
@@ -101,16 +113,22 @@ std::string scene_schema(const Registry& registry) {
         {"settings",
          {{"type", "object"},
           {"additionalProperties", false},
-          {"properties", fields_schema(field_pointers(settings_fields().fields()),
-                                       &default_settings, cx)}}},
+          {"properties",
+           fields_schema(field_pointers(settings_fields().fields()), &default_settings, cx)}}},
         {"materials",
          {{"type", "object"},
           {"description", "physics materials by name, for colliders' \"material\""},
           {"additionalProperties",
            {{"type", "object"},
             {"additionalProperties", false},
-            {"properties", fields_schema(field_pointers(material_fields().fields()),
-                                         &default_material, cx)}}}}},
+            {"properties",
+             fields_schema(field_pointers(material_fields().fields()), &default_material, cx)}}}}},
+        {"outside",
+         {{"type", "array"},
+          {"items", {{"type", "string"}, {"minLength", 1}}},
+          {"description",
+           "a template's list of the objects of the scenes that copy it which it names (paths "
+           "from their root); opened alone, the template gets a placeholder for each"}}},
         {"objects", {{"type", "array"}, {"items", {{"$ref", "#/$defs/object"}}}}}}},
       {"$defs", defs}};
   return schema.dump(2) + "\n";

@@ -235,11 +235,23 @@ std::vector<std::string> state_names_of(const json* record) {
   return names;
 }
 
+// "a float", "an int", "an enum (Low, High)": a kind's text with its article.
+std::string with_article(const std::string& text) {
+  const bool vowel = !text.empty() && std::string("aeiou").find(text[0]) != std::string::npos;
+  return (vowel ? "an " : "a ") + text;
+}
+
 bool names_state(ReadContext& cx, const json& j, const std::string& path,
                  const std::vector<std::string>& states, std::string& out) {
-  if (!j.is_string() || j.get_ref<const std::string&>().empty()) {
-    return expected(cx, path, "the name of a state", j);
+  if (j.is_string() && j.get_ref<const std::string&>().empty()) {
+    std::string listed;
+    for (const std::string& s : states) listed += (listed.empty() ? "" : ", ") + in_quotes(s);
+    cx.error(path, "the state's name is empty" + (states.empty()
+                                                      ? std::string(" (the machine has no states)")
+                                                      : "; name one of the states: " + listed));
+    return false;
   }
+  if (!j.is_string()) return expected(cx, path, "the name of a state", j);
   const std::string& name = j.get_ref<const std::string&>();
   if (std::find(states.begin(), states.end(), name) == states.end()) {
     cx.error(path, "no state " + in_quotes(name) +
@@ -417,8 +429,9 @@ bool read_var_ref(ReadContext& cx, const json& j, const FieldType& type, const s
     return true;
   }
   if (j.is_object() && j.contains("var")) {
-    const std::string want =
-        type.element ? "a " + variable_type_text(*type.element) + " variable" : "any variable";
+    const std::string want = type.element
+                                 ? with_article(variable_type_text(*type.element)) + " variable"
+                                 : "any variable";
     if (!read_var_name(cx, j, path, type.element.get(), want.c_str(), *data)) return false;
     out = structured(std::move(data));
     return true;
@@ -470,7 +483,7 @@ ojson schema_var_ref(const FieldType& type, const Registry& reg) {
                                      : schema_any_value(type, reg);
   const std::string what = type.element ? variable_type_text(*type.element) : "value";
   return {{"anyOf", {literal, kVarSchema, {{"type", "null"}}}},
-          {"description", "a " + what + ", {\"var\": NAME} of a variable" +
+          {"description", with_article(what) + ", {\"var\": NAME} of a variable" +
                               (type.element ? " of that kind" : "") + ", or null (none)"}};
 }
 
@@ -530,7 +543,7 @@ ojson write_target(const FieldValue& v, const FieldType&, const WriteContext& cx
     case VarBase::Mode::Literal: {
       const auto* o = data->literal.get_if<SceneObject*>();
       if (o == nullptr || *o == nullptr || !path_names_alone(**o, cx)) return nullptr;
-      const std::string p = (*o)->path();
+      const std::string p = written_path(**o, cx);
       if (p == "owner") return {{"object", p}};
       return p;
     }
@@ -711,6 +724,15 @@ bool read_action(ReadContext& cx, const json& j, const std::string& path, Action
   const std::size_t errors = cx.errors.size();
   read_fields(cx, j, path, field_pointers(type->inputs), *inputs, {"type"},
               {"unknown input ", " of " + type->name, type->name + "."});
+  if (cx.errors.size() == errors) {
+    std::vector<InputProblem> problems;
+    inputs->load_problems(*cx.registry, problems);
+    for (const InputProblem& p : problems) {
+      const bool given = j.contains(p.input);
+      cx.error(given ? key_path(path, p.input) : path,
+               type->name + ": " + (given ? "" : p.input + ": ") + p.message);
+    }
+  }
   out.type = type;
   out.inputs = std::shared_ptr<const StateAction>(std::move(inputs));
   out.source = cx.where(path);

@@ -40,8 +40,20 @@ using ojson = nlohmann::ordered_json;
 bool path_names_alone(const SceneObject& o, const WriteContext& cx) {
   if (!o.is_alive() || !o.saved()) return false;
   if (cx.scene == nullptr) return true;
+  // The writer's fresh copies name objects of the scene being saved: counted there, uncached.
+  const bool elsewhere = &o.scene() != cx.scene;
   for (const SceneObject* a = &o; a != nullptr; a = a->parent()) {
+    // Rebased, a path inside the copy starts at the copy, whatever its siblings are called.
+    if (a == cx.rebase_root) break;
     const SceneObject* parent = a->parent();
+    if (elsewhere) {
+      int same = 0;
+      for (const SceneObject* s : parent ? parent->children() : o.scene().roots()) {
+        same += s->is_alive() && s->saved() && s->name() == a->name();
+      }
+      if (same != 1) return false;
+      continue;
+    }
     auto [it, added] = cx.names.try_emplace(parent);
     if (added) {
       for (const SceneObject* s : parent ? parent->children() : cx.scene->roots()) {
@@ -52,6 +64,16 @@ bool path_names_alone(const SceneObject& o, const WriteContext& cx) {
     if (found == it->second.end() || found->second != 1) return false;
   }
   return true;
+}
+
+std::string written_path(const SceneObject& o, const WriteContext& cx) {
+  if (cx.rebase_root == nullptr) return o.path();
+  std::string below;
+  for (const SceneObject* a = &o; a != nullptr; a = a->parent()) {
+    if (a == cx.rebase_root) return cx.rebase_name + below;
+    below = "/" + a->name() + below;
+  }
+  return "\x01outside:" + o.path();
 }
 
 double tidy(float v) {
@@ -632,7 +654,7 @@ bool read_object_ref(ReadContext& cx, const json& j, const FieldType&, const std
 ojson write_object_ref(const FieldValue& v, const FieldType&, const WriteContext& cx) {
   // A transient object is not in the file: a reference to it would not load.
   const auto* o = v.get_if<SceneObject*>();
-  return o && *o && path_names_alone(**o, cx) ? ojson((*o)->path()) : ojson(nullptr);
+  return o && *o && path_names_alone(**o, cx) ? ojson(written_path(**o, cx)) : ojson(nullptr);
 }
 ojson schema_object_ref(const FieldType&, const Registry&) {
   return {{"type", {"string", "null"}}, {"description", "path of an object from the root"}};
@@ -666,7 +688,7 @@ bool read_component_ref(ReadContext& cx, const json& j, const FieldType& t, cons
 ojson write_component_ref(const FieldValue& v, const FieldType&, const WriteContext& cx) {
   const auto* c = v.get_if<Component*>();
   return c && *c && (*c)->is_alive() && (*c)->saved() && path_names_alone((*c)->object(), cx)
-             ? ojson((*c)->object().path())
+             ? ojson(written_path((*c)->object(), cx))
              : ojson(nullptr);
 }
 ojson schema_component_ref(const FieldType& t, const Registry& reg) {
@@ -780,8 +802,9 @@ ojson write_hook(const FieldValue& v, const FieldType&, const WriteContext& cx) 
   if (listeners == nullptr) return a;
   for (const HookListenerDesc& l : *listeners) {
     if (!l.target || !path_names_alone(*l.target, cx)) continue;
-    ojson e = {
-        {"object", l.target->path()}, {"component", l.component_type}, {"operation", l.operation}};
+    ojson e = {{"object", written_path(*l.target, cx)},
+               {"component", l.component_type},
+               {"operation", l.operation}};
     if (l.has_argument) {
       const TypeInfo* type = cx.registry.find(l.component_type);
       const OperationInfo* op = type ? cx.registry.find_operation(*type, l.operation) : nullptr;
@@ -1073,12 +1096,12 @@ bool read_engine_object(ReadContext& cx, const json& j, const FieldType&, const 
 }
 ojson write_engine_object(const FieldValue& v, const FieldType&, const WriteContext& cx) {
   if (const auto* o = v.get_if<SceneObject*>()) {
-    return *o && path_names_alone(**o, cx) ? ojson((*o)->path()) : ojson(nullptr);
+    return *o && path_names_alone(**o, cx) ? ojson(written_path(**o, cx)) : ojson(nullptr);
   }
   if (const auto* c = v.get_if<Component*>()) {
     const TypeInfo* type = *c && (*c)->is_alive() ? cx.registry.type_of(**c) : nullptr;
     if (type == nullptr || !path_names_alone((*c)->object(), cx)) return nullptr;
-    return {{"object", (*c)->object().path()}, {"component", type->name}};
+    return {{"object", written_path((*c)->object(), cx)}, {"component", type->name}};
   }
   return nullptr;
 }

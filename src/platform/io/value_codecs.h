@@ -32,7 +32,16 @@ struct WriteContext {
   // Counts of the saved names under each parent (nullptr: the roots), made as references are
   // written (see path_names_alone).
   mutable std::unordered_map<const SceneObject*, std::unordered_map<std::string, int>> names;
+  // Set while the writer compares a copy of a template with a fresh copy: a path to an object
+  // inside `rebase_root` is written from `rebase_name` (the template's root name, as the
+  // template's own file writes it), and a path to any other object gets a mark that no
+  // template path has. Two copies then write a reference alike when it names the same place.
+  const SceneObject* rebase_root = nullptr;
+  std::string rebase_name;
 };
+
+// The path of `o` as `cx` writes references: from the root, or rebased (above).
+std::string written_path(const SceneObject& o, const WriteContext& cx);
 
 // Whether a reference to `o` can be written as its path: `o` is alive and saved, and (with a
 // scene) no saved sibling of it or of an ancestor has the same name, since a path that names two
@@ -79,15 +88,17 @@ struct KeyNames {
 
 // Reads the members of the JSON object `j` (at `path`) into `target` through `fields`. Keys in
 // `structural` belong to the caller and are skipped; any other key that names no stored field is
-// an error with the nearest name.
+// an error with the nearest name. `record` is what the fields' codecs see of their siblings
+// (nullptr: `j` itself; a copy's component: the template's fields with the copy's over them).
 template <class Target>
 void read_fields(ReadContext& cx, const nlohmann::json& j, const std::string& path,
                  const std::vector<const FieldOf<Target>*>& fields, Target& target,
-                 const std::vector<std::string>& structural, const KeyNames& names) {
+                 const std::vector<std::string>& structural, const KeyNames& names,
+                 const nlohmann::json* record = nullptr) {
   // The record is the context of its fields' codecs (ReadContext::record), restored after.
   const nlohmann::json* outer = cx.record;
   std::string outer_path = std::move(cx.record_path);
-  cx.record = &j;
+  cx.record = record != nullptr ? record : &j;
   cx.record_path = path;
   for (const auto& [key, value] : j.items()) {
     if (std::find(structural.begin(), structural.end(), key) != structural.end()) continue;

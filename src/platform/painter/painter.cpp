@@ -762,6 +762,33 @@ void Painter::paint(Scene& scene, const PlanOptions& options) {
 
 void Painter::paint(Scene& scene) { paint(scene, PlanOptions{}); }
 
+int Painter::strip_height() {
+  // The band draw_text_band draws: the font's height and a pad above and below.
+  return 28;
+}
+
+void Painter::paint_strip(const std::string& left, const std::string& right) {
+  cairo_surface_t* target = surface_->surface.get();
+  ContextPtr owner(cairo_create(target));
+  cairo_t* cr = owner.get();
+  cairo_set_source_rgba(cr, 0.07, 0.08, 0.10, 1);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  const double top = std::max(0.0, std::floor((height_ - 27) * 0.5));
+  draw_text_band(cr, left, 0, top, false, FramePlan::kTextBandSize, width_);
+  if (!right.empty()) {
+    set_text_options(cr);
+    cairo_set_font_size(cr, FramePlan::kTextBandSize);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, right.c_str(), &te);
+    const double pad = std::round(FramePlan::kTextBandSize * 0.35);
+    const double x = std::max(0.0, width_ - std::ceil(te.x_advance) - 2 * pad);
+    draw_text_band(cr, right, x, top, false, FramePlan::kTextBandSize, width_ - x);
+  }
+  cairo_surface_flush(target);
+}
+
 bool Painter::write_png(const std::string& path, std::string& error) const {
   return write_surface_png(surface_->surface.get(), path, error);
 }

@@ -65,6 +65,11 @@ class Painter {
   // then plan_frame) and draws it, image warnings into the scene's log.
   void paint(Scene& scene, const PaintOptions& options);
   void paint(Scene& scene);
+  // Draws no scene: the whole image dark, with `left` at its left and `right` at its right (a
+  // window's status strip beside the scene, so that it hides none of it).
+  void paint_strip(const std::string& left, const std::string& right = "");
+  // The height in pixels of a strip that holds one line of paint_strip's text.
+  static int strip_height();
 
   bool write_png(const std::string& path, std::string& error) const;
 

@@ -43,6 +43,16 @@ void Collider2D::set_trigger(bool trigger) {
 
 void Collider2D::set_used_by_effector(bool used) { used_by_effector_ = used; }
 
+SceneObject& Collider2D::effector_object() const {
+  SceneObject* o = effector_object_.get();
+  return o != nullptr ? *o : object();
+}
+
+void Collider2D::set_effector_object(SceneObject* o) {
+  effector_object_.reset(o == &object() ? nullptr : o);
+  if (effector_object_ && is_alive()) scene().physics().lend_collider(*this);
+}
+
 void Collider2D::set_material(std::shared_ptr<SurfaceMaterial> material) {
   material_ = std::move(material);
   const float friction = material_ ? material_->friction : 0.4f;

@@ -62,6 +62,11 @@ class Collider2D : public Component {
   void set_trigger(bool trigger);
   bool used_by_effector() const { return used_by_effector_; }
   void set_used_by_effector(bool used);
+  // The object whose effectors act through this collider (while used_by_effector is on): its own
+  // object, unless set to another (a box fitted on a child for its master, say); none or a
+  // destroyed one is its own again.
+  SceneObject& effector_object() const;
+  void set_effector_object(SceneObject* object);
   const std::shared_ptr<SurfaceMaterial>& material() const { return material_; }
   void set_material(std::shared_ptr<SurfaceMaterial> material);
   Vec2 offset() const { return offset_; }
@@ -108,6 +113,7 @@ class Collider2D : public Component {
   friend void register_physics_types(class Registry&);
   bool is_trigger_ = false;
   bool used_by_effector_ = false;
+  Ref<SceneObject> effector_object_;
   std::shared_ptr<SurfaceMaterial> material_;
   Vec2 offset_{};
 

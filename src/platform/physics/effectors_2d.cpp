@@ -17,7 +17,11 @@ void Effector2D::on_disable() { scene().physics().remove_effector(*this); }
 
 void Effector2D::on_validate() {
   for (const Collider2D* c : object().get_components<Collider2D>()) {
-    if (c->used_by_effector()) return;
+    if (c->used_by_effector() && &c->effector_object() == &object()) return;
+  }
+  // Colliders made while playing (a fitted box, a camera's frame) that act for this object.
+  for (const auto& c : object().components()) {
+    if (c->is_alive() && c->makes_effector_colliders()) return;
   }
   scene().log().warning(object().path() + ": " + std::string(type_name()) +
                             " acts through the colliders of its object whose used_by_effector "

@@ -19,7 +19,8 @@
 //   tests the shapes themselves and so answers for every pair of body types. Contact callbacks
 //   follow Box2D: they need at least one dynamic body.
 // - Effectors (effectors_2d.h) act through the colliders of their object whose used_by_effector
-//   flag is on: force zones push the dynamic bodies that overlap them before each step, conveyors
+//   flag is on, and through those lent to their object (Collider2D::set_effector_object):
+//   force zones push the dynamic bodies that overlap them before each step, conveyors
 //   give their contacts a tangent speed, one-way platforms let through (and report nothing for)
 //   contacts that begin from below until they end.
 // - Step watchers (collider display settings, say) are told after each step's contact callbacks
@@ -191,6 +192,9 @@ class Physics final : public SceneWorld {
   // Watchers are told in the order they were added; adding one twice adds it once.
   void add_step_watcher(StepWatcher& w);
   void remove_step_watcher(StepWatcher& w);
+  // A collider whose effector object is not its own (force zones look them up; contacts ask
+  // the collider itself).
+  void lend_collider(Collider2D& c);
   // Whether the collider touches another one now (a trigger contact or a collision that the
   // last physics step reported).
   bool in_contact(const Collider2D& c) const;
@@ -359,6 +363,8 @@ class Physics final : public SceneWorld {
   std::vector<Collider2D*> point_scratch_;
   std::vector<Effector2D*> effectors_;  // enabled, in the order they were enabled
   std::vector<StepWatcher*> step_watchers_;
+  // Colliders whose effectors are another object's, in the order they were lent.
+  std::vector<Ref<Collider2D>> lent_;
   // Box2D contacts of one-way platforms that let their bodies through until they end.
   std::vector<b2Contact*> passing_;
   std::vector<RigidBody2D*> zone_scratch_;

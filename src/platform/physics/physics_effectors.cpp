@@ -14,6 +14,17 @@ void Physics::add_effector(Effector2D& e) {
   }
 }
 
+void Physics::lend_collider(Collider2D& c) {
+  // Dead ones go as others come, so that the list stays as long as the live ones.
+  lent_.erase(
+      std::remove_if(lent_.begin(), lent_.end(), [](const Ref<Collider2D>& r) { return !r; }),
+      lent_.end());
+  for (const Ref<Collider2D>& r : lent_) {
+    if (r.get() == &c) return;
+  }
+  lent_.emplace_back(&c);
+}
+
 void Physics::remove_effector(Effector2D& e) {
   effectors_.erase(std::remove(effectors_.begin(), effectors_.end(), &e), effectors_.end());
 }
@@ -55,14 +66,25 @@ void Physics::apply_force_zones() {
     zone_scratch_.clear();
     q.mask = zone->body_layers();
     q.bodies = &zone_scratch_;
-    for (const auto& comp : zone->object().components()) {
-      auto* c = dynamic_cast<Collider2D*>(comp.get());
-      if (c == nullptr || !c->is_alive() || !c->used_by_effector()) continue;
-      for (const b2Fixture* f : c->fixtures_) {
+    auto query = [&](const Collider2D& c) {
+      for (const b2Fixture* f : c.fixtures_) {
         // A zone on a body taken out of the simulation has no place in the search tree.
         if (!f->GetBody()->IsEnabled()) continue;
         q.zone = f;
         world_->QueryAABB(&q, f->GetAABB(0));
+      }
+    };
+    for (const auto& comp : zone->object().components()) {
+      auto* c = dynamic_cast<Collider2D*>(comp.get());
+      if (c == nullptr || !c->is_alive() || !c->used_by_effector()) continue;
+      if (&c->effector_object() == &zone->object()) query(*c);
+    }
+    // And the colliders of other objects lent to this one (a box fitted on a child).
+    for (const Ref<Collider2D>& r : lent_) {
+      const Collider2D* c = r.get();
+      if (c != nullptr && c->used_by_effector() && &c->effector_object() == &zone->object() &&
+          &c->object() != &zone->object()) {
+        query(*c);
       }
     }
     // Once per body and zone, however many of the zone's colliders it overlaps.

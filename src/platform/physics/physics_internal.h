@@ -57,7 +57,7 @@ template <class E>
 E* Physics::effector_for(const Collider2D& c) const {
   if (!c.used_by_effector()) return nullptr;
   for (Effector2D* e : effectors_) {
-    if (&e->object() != &c.object()) continue;
+    if (&e->object() != &c.effector_object()) continue;
     if (auto* typed = dynamic_cast<E*>(e)) return typed;
   }
   return nullptr;

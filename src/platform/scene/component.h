@@ -52,6 +52,15 @@ class Component : public Object {
   void set_transient(bool transient) { transient_ = transient; }
   // Whether save_scene writes this component: neither it nor its object is transient.
   bool saved() const;
+  // Its place among its object's components when a template made it; -1 otherwise (see
+  // SceneObject::template_index).
+  int template_slot() const { return template_slot_; }
+  void set_template_slot(int slot) { template_slot_ = slot; }
+
+  // Whether it makes colliders while playing that act for its object's effectors (a box it fits
+  // on a child, a frame of edges), so that the editor's check of an effector, which runs before
+  // they exist, counts them.
+  virtual bool makes_effector_colliders() const { return false; }
 
   // Call points. Public so that tools can drive them, but game code never calls them directly.
   virtual void on_create() {}
@@ -90,6 +99,7 @@ class Component : public Object {
   bool created_ = false;
   bool started_ = false;
   bool transient_ = false;
+  int template_slot_ = -1;
   bool live_enabled_ = false;  // on_enable ran and on_disable has not
   bool skips_fixed_step_ = false;
   bool skips_late_frame_ = false;

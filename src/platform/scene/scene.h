@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -172,6 +173,20 @@ class Scene {
   // Folder that the scene's assets (sprite images) are relative to; empty for none.
   const std::string& asset_folder() const { return asset_folder_; }
   void set_asset_folder(std::string folder) { asset_folder_ = std::move(folder); }
+  // The text of every template file the scene was loaded with, by its path relative to the
+  // asset folder: the writer compares each copy with a fresh copy made from the same text.
+  const std::map<std::string, std::string>& template_texts() const { return template_texts_; }
+  void set_template_texts(std::map<std::string, std::string> texts) {
+    template_texts_ = std::move(texts);
+  }
+  // The paths a template file names in "outside": the objects of the scenes that copy it which
+  // it reaches (opened alone, they are placeholders).
+  const std::vector<std::string>& outside_paths() const { return outside_paths_; }
+  void set_outside_paths(std::vector<std::string> paths) { outside_paths_ = std::move(paths); }
+  // Names of the physics materials that came from templates rather than from the scene's own
+  // "materials" (the writer leaves them to the templates).
+  const std::set<std::string>& template_materials() const { return template_materials_; }
+  void add_template_material(std::string name) { template_materials_.insert(std::move(name)); }
 
   // Calls of stored hook listeners, in order, since the last clear (the player's trace reads
   // them once per frame). At most kMaxHookCallsKept calls, and kMaxHookCallBytes of their texts,
@@ -283,6 +298,9 @@ class Scene {
   SortingLayers sorting_layers_;
   std::map<std::string, std::shared_ptr<SurfaceMaterial>> materials_;
   std::string asset_folder_;
+  std::map<std::string, std::string> template_texts_;
+  std::set<std::string> template_materials_;
+  std::vector<std::string> outside_paths_;
   std::map<std::string, std::shared_ptr<const Texture>> textures_;
   std::vector<HookCall> hook_calls_;
   std::size_t hook_calls_made_ = 0;

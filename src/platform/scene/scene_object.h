@@ -58,6 +58,20 @@ class SceneObject final : public Object {
   // Whether save_scene writes this object: neither it nor an ancestor is transient.
   bool saved() const;
 
+  // Copies of templates (docs/scene-format.md). The root of a copy keeps the reference its file
+  // gave ("templates/coin.json", relative to that file's folder); every object that a template
+  // made is marked with its place among the siblings a template made, so that the writer can
+  // pair a copy with a fresh copy of its template and save only what differs.
+  const std::string& template_ref() const { return template_ref_; }
+  void set_template_ref(std::string ref) { template_ref_ = std::move(ref); }
+  // -1: not made by a template (an object of the file itself, or one added to a copy).
+  int template_index() const { return template_index_; }
+  void set_template_index(int index) { template_index_ = index; }
+  // A stand-in for an object of the scene that copies a template, made when the template file
+  // is opened alone (its "outside" list): references reach it, the writer leaves it out.
+  bool placeholder() const { return placeholder_; }
+  void set_placeholder(bool on) { placeholder_ = on; }
+
   // Component look-up by kind: the first live component that is a T (a concrete type, a base such
   // as Collider2D, or an interface the component implements).
   template <class T>
@@ -112,6 +126,9 @@ class SceneObject final : public Object {
   int layer_ = 0;
   bool active_self_ = true;
   bool transient_ = false;
+  int template_index_ = -1;
+  bool placeholder_ = false;
+  std::string template_ref_;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -70,6 +70,7 @@ bool ListProxy::add(AnyValue value, std::string& error) {
   }
   bytes_ += bytes;
   items_.push_back(std::move(value));
+  on_added_.invoke();
   return true;
 }
 
@@ -78,7 +79,15 @@ bool ListProxy::remove_at(int index, std::string& error) {
   if (!item(index, unused, error)) return false;
   bytes_ -= item_bytes(items_[static_cast<std::size_t>(index)]);
   items_.erase(items_.begin() + index);
+  on_removed_.invoke();
   return true;
+}
+
+void ListProxy::clear() {
+  if (items_.empty()) return;
+  items_.clear();
+  bytes_ = 0;
+  on_cleared_.invoke();
 }
 
 ListProxy* find_list_proxy(SceneObject* target, std::string_view reference, std::string& error) {

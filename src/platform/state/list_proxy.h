@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/scene/component.h"
+#include "platform/scene/event_hook.h"
 #include "platform/state/state_action.h"
 #include "platform/state/vars.h"
 
@@ -41,18 +42,29 @@ class ListProxy final : public Component {
   std::size_t bytes() const { return bytes_; }
   // Item `index`; false, with `error` saying why, when there is none.
   bool item(int index, AnyValue& out, std::string& error) const;
-  // Adds the value at the end; false, with `error`, when the list is at its bounds.
+  // Adds the value at the end and raises on_added; false, with `error`, when the list is at
+  // its bounds (nothing is added and nothing raised).
   bool add(AnyValue value, std::string& error);
-  // Removes item `index`; false, with `error`, when there is none.
+  // Removes item `index` and raises on_removed; false, with `error`, when there is none.
   bool remove_at(int index, std::string& error);
-  void clear() {
-    items_.clear();
-    bytes_ = 0;
-  }
+  // Removes every item and raises on_cleared, when there was one (clearing an empty list
+  // changes nothing and raises nothing).
+  void clear();
+
+  // Raised after each change, once the list holds it: a state machine takes an event through
+  // its SendEvent operation, so that counting waits for a change instead of polling. Setting the
+  // items anew (a file, code) raises none.
+  EventHook<>& on_added() { return on_added_; }
+  EventHook<>& on_removed() { return on_removed_; }
+  EventHook<>& on_cleared() { return on_cleared_; }
 
  private:
+  friend void register_state_types(class Registry&);
   std::string reference_;
   std::vector<AnyValue> items_;
+  EventHook<> on_added_;
+  EventHook<> on_removed_;
+  EventHook<> on_cleared_;
   std::size_t bytes_ = 0;
 };
 

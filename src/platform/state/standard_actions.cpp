@@ -11,6 +11,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/texture.h"
 #include "platform/state/action_type.h"
+#include "platform/state/field_actions.h"
 #include "platform/state/state_machine.h"
 
 #include <cmath>
@@ -78,16 +79,27 @@ void CompareFloatAction::on_enter() {
   if (!everyFrame) finish();
 }
 
+namespace {
+
+// The one event of a comparison (-1 less, 0 equal, 1 greater): the exact one when it is set,
+// else "at least" or "at most" where it holds and is set.
+const StateEvent& comparison_event(int order, const StateEvent& equal, const StateEvent& less,
+                                   const StateEvent& greater, const StateEvent& at_least,
+                                   const StateEvent& at_most) {
+  const StateEvent& exact = order < 0 ? less : order == 0 ? equal : greater;
+  if (exact.is_set()) return exact;
+  if (order >= 0 && at_least.is_set()) return at_least;
+  if (order <= 0 && at_most.is_set()) return at_most;
+  return exact;
+}
+
+}  // namespace
+
 void CompareFloatAction::compare() {
   const float a = float1.get(), b = float2.get();
   if (std::isnan(a) || std::isnan(b)) return;
-  if (std::fabs(a - b) <= tolerance.get()) {
-    send_event(equal);
-  } else if (a < b) {
-    send_event(lessThan);
-  } else {
-    send_event(greaterThan);
-  }
+  const int order = std::fabs(a - b) <= tolerance.get() ? 0 : a < b ? -1 : 1;
+  send_event(comparison_event(order, equal, lessThan, greaterThan, atLeast, atMost));
 }
 
 void CompareIntAction::on_enter() {
@@ -97,7 +109,8 @@ void CompareIntAction::on_enter() {
 
 void CompareIntAction::compare() {
   const int a = integer1.get(), b = integer2.get();
-  send_event(a == b ? equal : a < b ? lessThan : greaterThan);
+  const int order = a == b ? 0 : a < b ? -1 : 1;
+  send_event(comparison_event(order, equal, lessThan, greaterThan, atLeast, atMost));
 }
 
 void CompareBoolAction::on_enter() {
@@ -164,15 +177,32 @@ void ActivateObjectAction::on_enter() {
 std::string ActivateObjectAction::error_check() const { return need_target(gameObject); }
 
 void PlayAnimationAction::on_enter() {
-  finish();
+  playing_.reset();
   SceneObject* o = target_or_log(*this, gameObject);
-  if (o == nullptr) return;
-  Animation* a = o->get_component<Animation>();
-  if (a == nullptr) {
+  Animation* a = o ? o->get_component<Animation>() : nullptr;
+  if (o != nullptr && a == nullptr) {
     log_error("PlayAnimation: " + in_quotes(o->path()) + " has no Animation");
+  }
+  // Nothing to wait for (no target, no Animation, no such clip): the flow goes on at once
+  // rather than stalling in this state.
+  if (a == nullptr || !a->play(clip.get()) || !waitForEnd.get()) {
+    done();
     return;
   }
-  a->play(clip.get());
+  playing_.reset(a);
+  plays_ = a->played().size();
+}
+
+void PlayAnimationAction::on_frame() {
+  const Animation* a = playing_.get();
+  // Ended: its last key shown, stopped, another clip played in its place, or the Animation gone.
+  if (a == nullptr || !a->is_playing() || a->played().size() != plays_) done();
+}
+
+void PlayAnimationAction::done() {
+  playing_.reset();
+  finish();
+  send_event(finishEvent);
 }
 
 std::string PlayAnimationAction::error_check() const {
@@ -288,12 +318,32 @@ std::string FormatTextAction::text() const {
 }
 
 void FormatTextAction::on_enter() {
-  storeResult.set(text());
+  warned_ = false;
+  apply();
   if (!everyFrame) finish();
 }
 
+void FormatTextAction::apply() {
+  const std::string t = text();
+  storeResult.set(t);
+  if (label.is_none()) return;
+  SceneObject* o = resolve(label);
+  TextLabel* l = o ? o->get_component<TextLabel>() : nullptr;
+  if (l == nullptr) {
+    if (!warned_) {
+      log_error("FormatText: " + (o ? in_quotes(o->path()) + " has no TextLabel"
+                                    : std::string("label is none (missing or destroyed)")));
+    }
+    warned_ = true;
+    return;
+  }
+  l->set_text(t);
+}
+
 std::string FormatTextAction::error_check() const {
-  return storeResult.is_none() ? "storeResult is not set: the text would go nowhere" : "";
+  return storeResult.is_none() && label.is_none()
+             ? "neither storeResult nor label is set: the text would go nowhere"
+             : "";
 }
 
 // [SECTION] Lists
@@ -325,6 +375,21 @@ void ListRemoveAtAction::on_enter() {
 void ListClearAction::on_enter() {
   finish();
   if (set_up_proxy(resolve(gameObject), reference.get()) && proxy_valid()) proxy()->clear();
+}
+
+void ListCountAction::on_enter() {
+  apply();
+  if (!everyFrame) finish();
+}
+
+void ListCountAction::apply() {
+  const bool found = set_up_proxy(resolve(gameObject), reference.get()) && proxy_valid();
+  count.set(found ? proxy()->count() : 0);
+}
+
+std::string ListCountAction::error_check() const {
+  if (gameObject.is_none()) return "gameObject is not set";
+  return count.is_none() ? "count is not set: the number would go nowhere" : "";
 }
 
 // [SECTION] Registration
@@ -406,6 +471,16 @@ void register_standard_actions(Registry& r) {
       .describe("event sent when float1 is smaller by more than tolerance")
       .field("greaterThan", &CompareFloatAction::greaterThan)
       .describe("event sent when float1 is larger by more than tolerance")
+      .field("atLeast", &CompareFloatAction::atLeast)
+      .tooltip("Sent when float1 >= float2 and that case has no event of its own")
+      .describe(
+          "event sent when float1 is larger or equal (within tolerance), unless equal or "
+          "greaterThan, whichever holds, is set")
+      .field("atMost", &CompareFloatAction::atMost)
+      .tooltip("Sent when float1 <= float2 and that case has no event of its own")
+      .describe(
+          "event sent when float1 is smaller or equal (within tolerance), unless equal or "
+          "lessThan, whichever holds, is set (and atLeast does not already apply to equal)")
       .field("everyFrame", &CompareFloatAction::everyFrame)
       .describe("true: compare again in every frame; false: once, on entry");
 
@@ -422,6 +497,16 @@ void register_standard_actions(Registry& r) {
       .describe("event sent when integer1 is smaller")
       .field("greaterThan", &CompareIntAction::greaterThan)
       .describe("event sent when integer1 is larger")
+      .field("atLeast", &CompareIntAction::atLeast)
+      .tooltip("Sent when integer1 >= integer2 and that case has no event of its own")
+      .describe(
+          "event sent when integer1 is larger or equal, unless equal or greaterThan, whichever "
+          "holds, is set")
+      .field("atMost", &CompareIntAction::atMost)
+      .tooltip("Sent when integer1 <= integer2 and that case has no event of its own")
+      .describe(
+          "event sent when integer1 is smaller or equal, unless equal or lessThan, whichever "
+          "holds, is set (and atLeast does not already apply to equal)")
       .field("everyFrame", &CompareIntAction::everyFrame)
       .describe("true: compare again in every frame; false: once, on entry");
 
@@ -465,7 +550,16 @@ void register_standard_actions(Registry& r) {
       .summary("Plays an animation clip by name on an object's Animation");
   target_input(play, "the object whose Animation plays the clip");
   play.field("clip", &PlayAnimationAction::clip)
-      .describe("name of an AnimationClip on that object");
+      .describe("name of an AnimationClip on that object")
+      .field("waitForEnd", &PlayAnimationAction::waitForEnd)
+      .tooltip("Finish when the clip ends rather than when it starts")
+      .describe(
+          "true: the action finishes once the clip has ended (its last key shown, or stopped or "
+          "replaced); a looping clip waits until the state is left; false: it finishes at once")
+      .field("finishEvent", &PlayAnimationAction::finishEvent)
+      .describe("event sent when the action finishes; none: only FINISHED follows")
+      .working("playing", "the Animation that plays the clip while the action waits")
+      .working("plays", "that Animation's count of plays once the clip began");
 
   auto text = r.add_action<SetTextAction>("SetText");
   text.menu("UI/Set Text").summary("Sets the text of an object's TextLabel");
@@ -501,9 +595,13 @@ void register_standard_actions(Registry& r) {
       .field("values", &FormatTextAction::values)
       .describe("the values the pattern names, of any kind: numbers, flags, texts, objects...")
       .field("storeResult", &FormatTextAction::storeResult)
-      .describe("the string variable that receives the text")
+      .describe("the string variable that receives the text; none: only the label shows it")
+      .field("label", &FormatTextAction::label)
+      .tooltip("An object with a TextLabel that shows the text; not set: none")
+      .describe("the object whose TextLabel shows the text too; not set: no label")
       .field("everyFrame", &FormatTextAction::everyFrame)
-      .describe("true: build it again in every frame (for values that change); false: once");
+      .describe("true: build it again in every frame (for values that change); false: once")
+      .working("warned", "whether a missing label was logged since the entry");
 
   auto add = r.add_action<ListAddAction>("ListAdd");
   add.menu("Lists/Add").summary("Adds a value at the end of a list proxy's list");
@@ -522,6 +620,16 @@ void register_standard_actions(Registry& r) {
   auto clear = r.add_action<ListClearAction>("ListClear");
   clear.menu("Lists/Clear").summary("Removes every item of a list proxy's list");
   list_inputs(clear);
+
+  auto count = r.add_action<ListCountAction>("ListCount");
+  count.menu("Lists/Count").summary("Stores the number of items of a list proxy's list");
+  list_inputs(count);
+  count.field("count", &ListCountAction::count)
+      .describe("the int variable that receives the number of items; 0 when no list is found")
+      .field("everyFrame", &ListCountAction::everyFrame)
+      .describe("true: count again in every frame while the state is active; false: once");
+
+  register_field_actions(r);
 }
 
 }  // namespace p2d

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/render/animation.h"
 #include "platform/state/list_proxy.h"
 #include "platform/state/state_action.h"
 #include "platform/state/vars.h"
@@ -65,7 +66,9 @@ using SetIntAction = SetValueAction<int>;
 using SetBoolAction = SetValueAction<bool>;
 
 // "CompareFloat": sends `equal` when the two differ by `tolerance` or less, else `lessThan` or
-// `greaterThan`; nothing when either is NaN.
+// `greaterThan`; nothing when either is NaN. One event is sent: that of the comparison when it
+// is set, else `atLeast` (float1 greater, or equal) or `atMost` (smaller, or equal), the first of
+// them that holds and is set.
 class CompareFloatAction final : public StateAction {
  public:
   FloatVar float1;
@@ -74,6 +77,8 @@ class CompareFloatAction final : public StateAction {
   StateEvent equal;
   StateEvent lessThan;
   StateEvent greaterThan;
+  StateEvent atLeast;
+  StateEvent atMost;
   bool everyFrame = false;
   void on_enter() override;
   void on_frame() override { compare(); }
@@ -82,7 +87,8 @@ class CompareFloatAction final : public StateAction {
   void compare();
 };
 
-// "CompareInt": sends `equal`, `lessThan` or `greaterThan`.
+// "CompareInt": sends `equal`, `lessThan` or `greaterThan`, else `atLeast` or `atMost`, as
+// CompareFloat does.
 class CompareIntAction final : public StateAction {
  public:
   IntVar integer1;
@@ -90,6 +96,8 @@ class CompareIntAction final : public StateAction {
   StateEvent equal;
   StateEvent lessThan;
   StateEvent greaterThan;
+  StateEvent atLeast;
+  StateEvent atMost;
   bool everyFrame = false;
   void on_enter() override;
   void on_frame() override { compare(); }
@@ -140,16 +148,33 @@ class ActivateObjectAction final : public StateAction {
   ActivateObjectAction() { gameObject.set_owner(); }
   void on_enter() override;
   std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", ""});
+  }
 };
 
-// "PlayAnimation": plays the clip named `clip` on the Animation of `gameObject`; finishes.
+// "PlayAnimation": plays the clip named `clip` on the Animation of `gameObject`; finishes at
+// once, or with `waitForEnd` once the clip has ended (its last key shown, or the clip stopped or
+// replaced by another), then sends `finishEvent`. A looping clip never ends: the action waits
+// until the state is left.
 class PlayAnimationAction final : public StateAction {
  public:
   TargetRef gameObject;
   StringVar clip;
+  BoolVar waitForEnd = false;
+  StateEvent finishEvent;
   PlayAnimationAction() { gameObject.set_owner(); }
   void on_enter() override;
+  void on_frame() override;
   std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "Animation"});
+  }
+
+ private:
+  void done();
+  Ref<Animation> playing_;  // the Animation that plays the clip while the action waits
+  std::size_t plays_ = 0;   // its count of plays once the clip began
 };
 
 // "SetText": sets the text of the TextLabel on `gameObject`, on entry and with `everyFrame` in
@@ -163,6 +188,9 @@ class SetTextAction final : public StateAction {
   void on_enter() override;
   void on_frame() override { apply(); }
   std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "TextLabel"});
+  }
 
  private:
   bool apply();
@@ -184,12 +212,21 @@ class FormatTextAction final : public StateAction {
   StringVar format;
   std::vector<AnyVar> values;
   StringVar storeResult;
+  // The object whose TextLabel shows the text as well (not set: none).
+  TargetRef label;
   bool everyFrame = false;
   void on_enter() override;
-  void on_frame() override { storeResult.set(text()); }
+  void on_frame() override { apply(); }
   std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    if (!label.is_none()) out.push_back({&label, "label", "TextLabel"});
+  }
   // The formatted text.
   std::string text() const;
+
+ private:
+  void apply();
+  bool warned_ = false;  // a missing label is logged once per entry
 };
 
 // The text of a value for people: numbers as they read back (2, 0.5), true or false, a text as it
@@ -209,6 +246,9 @@ class TouchingAction final : public StateAction {
   void on_enter() override;
   void on_fixed_step() override { check(); }
   std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "Collider2D"});
+  }
 
  private:
   void check();
@@ -223,6 +263,9 @@ class ListAddAction final : public ListAction {
   AnyVar value;
   ListAddAction() { gameObject.set_owner(); }
   void on_enter() override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "ListProxy"});
+  }
 };
 
 // "ListRemoveAt": removes item `index`; sends `failureEvent` when there is none; finishes.
@@ -234,6 +277,9 @@ class ListRemoveAtAction final : public ListAction {
   StateEvent failureEvent;
   ListRemoveAtAction() { gameObject.set_owner(); }
   void on_enter() override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "ListProxy"});
+  }
 };
 
 // "ListClear": removes every item; finishes.
@@ -243,6 +289,29 @@ class ListClearAction final : public ListAction {
   StringVar reference;
   ListClearAction() { gameObject.set_owner(); }
   void on_enter() override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "ListProxy"});
+  }
+};
+
+// "ListCount": stores the number of items of the list into `count`, on entry and with
+// `everyFrame` in every frame; 0 when no list is found.
+class ListCountAction final : public ListAction {
+ public:
+  TargetRef gameObject;
+  StringVar reference;
+  IntVar count;
+  bool everyFrame = false;
+  ListCountAction() { gameObject.set_owner(); }
+  void on_enter() override;
+  void on_frame() override { apply(); }
+  std::string error_check() const override;
+  void target_needs(std::vector<TargetNeed>& out) const override {
+    out.push_back({&gameObject, "gameObject", "ListProxy"});
+  }
+
+ private:
+  void apply();
 };
 
 // Registers the standard actions above.

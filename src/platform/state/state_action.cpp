@@ -1,6 +1,7 @@
 #include "platform/state/state_action.h"
 
 #include "platform/core/text.h"
+#include "platform/io/read_context.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene.h"
 #include "platform/state/state_machine.h"
@@ -35,7 +36,13 @@ void StateAction::log_info(std::string_view text) const {
 }
 
 void StateAction::log_error(std::string_view text) const {
-  if (machine_ != nullptr) machine_->write_log(LogLevel::Error, text);
+  if (machine_ == nullptr) return;
+  machine_->write_log(LogLevel::Error, text);
+  // Also in the engine log, whether or not the machine keeps its own, so that `run` and `play`
+  // print it: once per machine and text, since an action may repeat it in every frame.
+  std::string line = machine_->display_name();
+  if (state_ != nullptr) line += " in state " + in_quotes(state_->name());
+  machine_->scene().log().once(LogLevel::Error, machine_, line + ": " + std::string(text));
 }
 
 void StateAction::log_warning(std::string_view text, const Object* context) const {

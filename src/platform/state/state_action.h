@@ -15,6 +15,8 @@
 //                 action of that state, finished or not, before the next state is entered;
 //                 events sent from it are dropped
 //   error_check   the editor's check (puzzle2d validate): a non-empty text is the action's error
+//   load_problems the loader's check of inputs that depend on one another (field actions)
+//   stall_check, target_needs  what the editor's check warns about as a way to stall the flow
 // An action finishes itself; a finished action gets no pass until its state is entered again.
 // When every action of a state has finished, the machine sends the state FINISHED.
 #pragma once
@@ -23,6 +25,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace p2d {
 
@@ -32,6 +35,20 @@ class Scene;
 class SceneObject;
 class State;
 class StateMachine;
+
+// An object an action works on and the component it needs there ("" for any object), for the
+// editor's check that a target the file names can do what the action asks of it.
+struct TargetNeed {
+  const TargetRef* target = nullptr;
+  const char* input = "gameObject";
+  std::string component;
+};
+
+// A problem of an action's inputs that loading finds: the input's name and what is wrong.
+struct InputProblem {
+  std::string input;
+  std::string message;
+};
 
 class StateAction {
  public:
@@ -49,6 +66,14 @@ class StateAction {
   virtual void on_fixed_step() {}
   virtual void on_exit() {}
   virtual std::string error_check() const { return {}; }
+  // The load's check of inputs that depend on one another or on the registry (a field named by
+  // its component type): each problem is an error at its input, and the file does not load.
+  virtual void load_problems(const Registry&, std::vector<InputProblem>&) const {}
+  // What the editor check warns about as a way to stall the flow (a setting that can never send
+  // its event, say); empty for none.
+  virtual std::string stall_check() const { return {}; }
+  // The targets the action works on, each with the component it needs there.
+  virtual void target_needs(std::vector<TargetNeed>&) const {}
 
   // [SECTION] What an action works with. machine(), state() and owner() are valid once the
   // action belongs to a machine (every pass but the reset).

@@ -146,6 +146,13 @@ StateAction* StateMachine::add_action(State& state, std::unique_ptr<StateAction>
   return a;
 }
 
+std::vector<std::string> StateMachine::states_entered_in(long frame) const {
+  std::vector<std::string> out;
+  if (frame != count_frame_) return out;
+  for (const State* s : frame_states_) out.push_back(s->name());
+  return out;
+}
+
 void StateMachine::clear_definition() {
   states_.clear();
   global_transitions_.clear();
@@ -603,6 +610,33 @@ void StateMachine::write_log(LogLevel level, std::string_view text) {
   }
 }
 
+// [SECTION] The editor check
+// Besides every action's own check, the ways a flow can stall without a message: an event an
+// action sends that no transition of its state takes, a transition on an event that nothing can
+// send, a setting that can never send its event, a target that cannot do what the action asks,
+// and a state that no transition from the start leads to.
+
+namespace {
+
+void add_unique(std::vector<std::string>& to, const std::string& s) {
+  if (std::find(to.begin(), to.end(), s) == to.end()) to.push_back(s);
+}
+
+// The events every Event input of `a` sends, by input name.
+std::vector<std::pair<std::string, std::string>> events_of(const StateAction& a) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (a.type_info() == nullptr) return out;
+  for (const InputInfo& in : a.type_info()->inputs) {
+    if (in.type.kind != FieldKind::Event || !in.get) continue;
+    const FieldValue value = in.get(a);
+    const auto* event = value.get_if<std::string>();
+    if (event != nullptr && !event->empty()) out.emplace_back(in.name, *event);
+  }
+  return out;
+}
+
+}  // namespace
+
 void StateMachine::on_validate() {
   bind();
   Log& log = scene().log();
@@ -613,28 +647,129 @@ void StateMachine::on_validate() {
   // The events that some transition takes, for the events that actions send.
   std::vector<std::string> taken = {kFinishedEvent};
   for (const auto& s : states_) {
-    for (const Transition& t : s->transitions_) taken.push_back(t.event);
+    for (const Transition& t : s->transitions_) add_unique(taken, t.event);
   }
-  for (const Transition& t : global_transitions_) taken.push_back(t.event);
+  for (const Transition& t : global_transitions_) add_unique(taken, t.event);
+
+  // The events something can send: the machine's actions, and the hooks of the scene whose
+  // listeners call SendEvent on it (it is the first machine of their object). A listener without
+  // an argument passes its hook's own, which may be any event.
+  std::vector<std::string> sendable = {kFinishedEvent};
+  bool any_event = false;
   for (const auto& s : states_) {
+    for (const auto& a : s->actions_) {
+      for (const auto& [input, event] : events_of(*a)) add_unique(sendable, event);
+    }
+  }
+  const Registry& reg = scene().registry();
+  for (const Component* c : scene().components()) {
+    const TypeInfo* type = c->is_alive() ? reg.type_of(*c) : nullptr;
+    if (type == nullptr) continue;
+    for (const FieldInfo* f : type->hook_fields) {
+      for (const HookListenerDesc& l : f->hook(const_cast<Component&>(*c))->listeners()) {
+        if (!l.target || l.operation != "SendEvent" || l.component_type != "StateMachine" ||
+            l.target->get_component<StateMachine>() != this) {
+          continue;
+        }
+        const auto* arg =
+            l.has_argument && l.argument ? l.argument->get_if<std::string>() : nullptr;
+        if (arg != nullptr) {
+          add_unique(sendable, *arg);
+        } else {
+          any_event = true;
+        }
+      }
+    }
+  }
+
+  for (const auto& s : states_) {
+    // What this state takes: its own transitions, then the global ones.
+    std::vector<std::string> here = {kFinishedEvent};
+    for (const Transition& t : s->transitions_) add_unique(here, t.event);
+    for (const Transition& t : global_transitions_) add_unique(here, t.event);
     for (const auto& a : s->actions_) {
       const std::string where =
           std::string(a->type_name()) + " in state " + in_quotes(s->name_) + ": ";
       const std::string problem = a->error_check();
       if (!problem.empty()) log.write(LogLevel::Error, where + problem, this, a->source_);
-      if (a->type_ == nullptr) continue;
-      for (const InputInfo& in : a->type_->inputs) {
-        if (in.type.kind != FieldKind::Event || !in.get) continue;
-        const FieldValue value = in.get(*a);
-        const auto* event = value.get_if<std::string>();
-        if (event == nullptr || event->empty()) continue;
-        if (std::find(taken.begin(), taken.end(), *event) != taken.end()) continue;
+      if (const std::string stall = a->stall_check(); !stall.empty()) {
+        log.write(LogLevel::Warning, where + stall, this, a->source_);
+      }
+      for (const auto& [input, event] : events_of(*a)) {
+        if (std::find(here.begin(), here.end(), event) != here.end()) continue;
+        const bool elsewhere = std::find(taken.begin(), taken.end(), event) != taken.end();
         log.write(LogLevel::Warning,
-                  where + in.name + " sends " + in_quotes(*event) + ", which no transition takes" +
-                      did_you_mean(*event, taken),
+                  where + input + " sends " + in_quotes(event) +
+                      (elsewhere ? ", which no transition of " + in_quotes(s->name_) +
+                                       " (nor a global one) takes: the event is dropped there"
+                                 : ", which no transition takes" + did_you_mean(event, taken)),
                   this, a->source_);
       }
+      // A target named in the file that cannot do what the action asks of it.
+      if (!problem.empty()) continue;
+      std::vector<TargetNeed> needs;
+      a->target_needs(needs);
+      for (const TargetNeed& n : needs) {
+        if (n.target == nullptr || n.target->uses_variable()) continue;
+        SceneObject* o = n.target->is_none() ? nullptr : a->resolve(*n.target);
+        // A template opened alone: the copying scene's object it stands for is not here.
+        if (o != nullptr && o->placeholder()) continue;
+        std::string why;
+        if (o == nullptr) {
+          why = std::string(n.input) + " is none: the action has nothing to work on";
+        } else if (!n.component.empty() && o->get_component(n.component) == nullptr) {
+          why = std::string(n.input) + " " + in_quotes(o->path()) + " has no " + n.component +
+                ": the action has nothing to work on";
+        }
+        if (!why.empty()) log.write(LogLevel::Warning, where + why, this, a->source_);
+      }
     }
+    // Transitions on events that nothing sends.
+    for (const Transition& t : s->transitions_) {
+      if (any_event || std::find(sendable.begin(), sendable.end(), t.event) != sendable.end()) {
+        continue;
+      }
+      log.write(LogLevel::Warning,
+                "state " + in_quotes(s->name_) + ": the transition on " + in_quotes(t.event) +
+                    " is never taken: no action, hook or FINISHED sends " + in_quotes(t.event) +
+                    did_you_mean(t.event, sendable),
+                this, s->source_);
+    }
+  }
+  for (const Transition& t : global_transitions_) {
+    if (any_event || std::find(sendable.begin(), sendable.end(), t.event) != sendable.end()) {
+      continue;
+    }
+    log.write(LogLevel::Warning,
+              display_name() + ": the global transition on " + in_quotes(t.event) +
+                  " is never taken: no action, hook or FINISHED sends " + in_quotes(t.event) +
+                  did_you_mean(t.event, sendable),
+              this);
+  }
+
+  // States that no transition from the start leads to (a global transition leads from all).
+  std::vector<const State*> reached;
+  if (const State* first = find_state(start_)) reached.push_back(first);
+  for (const Transition& t : global_transitions_) {
+    const State* to = find_state(t.target);
+    if (!reached.empty() && to && std::find(reached.begin(), reached.end(), to) == reached.end())
+      reached.push_back(to);
+  }
+  for (std::size_t i = 0; i < reached.size(); ++i) {
+    for (const Transition& t : reached[i]->transitions_) {
+      const State* to = find_state(t.target);
+      if (to && std::find(reached.begin(), reached.end(), to) == reached.end())
+        reached.push_back(to);
+    }
+  }
+  for (const auto& s : states_) {
+    if (reached.empty() || std::find(reached.begin(), reached.end(), s.get()) != reached.end()) {
+      continue;
+    }
+    log.write(LogLevel::Warning,
+              "state " + in_quotes(s->name_) + " is never entered: no transition from the start " +
+                  "state " + in_quotes(start_) + " leads to it",
+              this, s->source_);
   }
 }
 

@@ -138,6 +138,9 @@ class StateMachine final : public Component {
   void send_event(const std::string& event);
   // Transitions taken by events since the scene was loaded (entering the start state is none).
   long transition_count() const { return transitions_taken_; }
+  // Every state entered during the scene's frame `frame` (Log::frame numbering), in order, the
+  // start state's first entry included: a state entered and left in one frame shows here.
+  std::vector<std::string> states_entered_in(long frame) const;
   bool late_frame_requested() const { return late_requested_; }
   bool fixed_step_requested() const { return fixed_requested_; }
 

@@ -63,7 +63,18 @@ void register_state_types(Registry& r) {
       })
       .describe(
           "the items, each with its own kind: true, 3, 2.5, \"text\", or {\"kind\": K, "
-          "\"value\": V}");
+          "\"value\": V}")
+      .field("on_added", &ListProxy::on_added_)
+      .tooltip("Raised after an item is added")
+      .describe(
+          "hook raised after each item added (ListAdd, code); a machine takes an event with "
+          "StateMachine.SendEvent")
+      .field("on_removed", &ListProxy::on_removed_)
+      .tooltip("Raised after an item is removed")
+      .describe("hook raised after each item removed (ListRemoveAt, code)")
+      .field("on_cleared", &ListProxy::on_cleared_)
+      .tooltip("Raised after a list with items is cleared")
+      .describe("hook raised after the list is cleared (ListClear, code), when it had items");
 
   register_standard_actions(r);
 }

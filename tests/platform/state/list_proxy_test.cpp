@@ -120,9 +120,11 @@ TEST(ListProxy, AListStopsGrowingAtItsBoundsWithOneError) {
   list->clear();
   const AnyValue big{FieldType{FieldKind::String}, Value(std::string(kMaxMachineTextBytes, 'b'))};
   std::string why;
-  int added = 0;
+  int added = 0, raised = 0;
+  list->on_added().add_listener([&] { ++raised; });
   while (list->add(big, why)) ++added;
   EXPECT_EQ(added, 15);
+  EXPECT_EQ(raised, 15);  // the refused one raises nothing
   EXPECT_LE(list->bytes(), ListProxy::kMaxBytes);
   // Removing makes room again.
   ASSERT_TRUE(list->remove_at(0, why));

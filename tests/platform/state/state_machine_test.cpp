@@ -553,7 +553,11 @@ TEST(StateMachine, EditorChecksAreReportedAtTheirActions) {
         {LogLevel::Error, "12:13: /objects/0/components/0/states/0/actions/2",
          "SendEvent in state 'intro': sendEvent is not set: nothing would be sent"},
         {LogLevel::Error, "13:13: /objects/0/components/0/states/0/actions/3",
-         "Probe in state 'intro': Need GameObject"}}},
+         "Probe in state 'intro': Need GameObject"},
+        // The slip also leaves the transition on 'exit' with nothing to send it.
+        {LogLevel::Warning, "8:10: /objects/0/components/0/states/0",
+         "state 'intro': the transition on 'exit' is never taken: no action, hook or FINISHED "
+         "sends 'exit' (did you mean 'exti'?)"}}},
       {"two machines, one on an inactive object",
        "worked.json",
        [&text] { return load_text(text, false); },
@@ -562,6 +566,9 @@ TEST(StateMachine, EditorChecksAreReportedAtTheirActions) {
         {LogLevel::Error,
          place_of(text, R"({"type": "Probe", "label": "bad"})") + ": " + first + "0/actions/2",
          "Probe in state 'intro': Need GameObject"},
+        {LogLevel::Warning, place_of(text, R"({"name": "intro")") + ": " + first + "0",
+         "state 'intro': the transition on 'exit' is never taken: no action, hook or FINISHED "
+         "sends 'exit' (did you mean 'exti'?)"},
         {LogLevel::Error, place_of(text, R"({"type": "SetFloat")") + ": " + first + "1/actions/0",
          "SetFloat in state 'outro': variable is not set: the value would go nowhere"},
         {LogLevel::Error, place_of(text, R"({"type": "KeyPress")") + ": " + first + "1/actions/1",
@@ -574,7 +581,8 @@ TEST(StateMachine, EditorChecksAreReportedAtTheirActions) {
         {LogLevel::Error,
          place_of(text, R"({"type": "FormatText")") +
              ": /objects/1/components/0/states/0/actions/0",
-         "FormatText in state 'only': storeResult is not set: the text would go nowhere"}}},
+         "FormatText in state 'only': neither storeResult nor label is set: the text would go "
+         "nowhere"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

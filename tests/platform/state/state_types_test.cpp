@@ -42,7 +42,19 @@ TEST(StateMachine, TypesAreRegisteredWithTheirFieldsInputsAndOperation) {
                    .kind = "string",
                    .json_default = "\"\"",
                    .tooltip = "Name that list actions use when the object carries several lists"},
-                  {.name = "items", .kind = "list of value of any kind", .json_default = "[]"}}});
+                  {.name = "items", .kind = "list of value of any kind", .json_default = "[]"},
+                  {.name = "on_added",
+                   .kind = "EventHook",
+                   .json_default = "[]",
+                   .tooltip = "Raised after an item is added"},
+                  {.name = "on_removed",
+                   .kind = "EventHook",
+                   .json_default = "[]",
+                   .tooltip = "Raised after an item is removed"},
+                  {.name = "on_cleared",
+                   .kind = "EventHook",
+                   .json_default = "[]",
+                   .tooltip = "Raised after a list with items is cleared"}}});
   // Action types: inputs with the defaults of their reset, as `puzzle2d components` shows them.
   struct Defaults {
     const char* action;
