@@ -42,7 +42,7 @@ int run_commands(const EditOptions& o, const Registry& registry, std::ostream& o
   if (!target.empty()) saves.push_back({target, model.text()});
   // Every text is checked before any is written, so a scene that would not load writes none.
   for (const editor::PendingSave& s : saves) {
-    const std::vector<std::string> problems = scene_text_problems(s.text, registry, &model.scene());
+    const std::vector<std::string> problems = scene_text_problems(s.text, registry, &model.scene(), s.file);
     if (!problems.empty()) {
       for (const std::string& p : problems) {
         err << s.file << ": not saved, since the file would not load again: " << p << "\n";

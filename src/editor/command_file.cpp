@@ -103,7 +103,7 @@ EditResult collect_save(const EditModel& model, const json& file, std::vector<Pe
   }
   const std::string text = model.text();
   const std::vector<std::string> problems =
-      scene_text_problems(text, model.registry(), &model.scene());
+      scene_text_problems(text, model.registry(), &model.scene(), target);
   if (!problems.empty()) {
     return EditResult::refused("the scene would not load again, so it is not saved: " +
                                problems.front());

@@ -214,6 +214,16 @@ Inspector inspect(const EditModel& model) {
   Inspector out;
   const SceneObject* o = model.selected();
   if (o == nullptr) return out;
+  out.template_ref = o->template_ref();
+  if (out.template_ref.empty() && o->template_index() >= 0) {
+    // Part of a copy: the nearest ancestor that names a template.
+    for (const SceneObject* a = o->parent(); a != nullptr; a = a->parent()) {
+      if (!a->template_ref().empty()) {
+        out.copy_of = a->path();
+        break;
+      }
+    }
+  }
   std::vector<const FieldDesc*> keys;
   for (const auto& f : object_fields().fields()) keys.push_back(&f);
   out.object_rows = rows_of(keys, model.record_of(kObjectKeys));

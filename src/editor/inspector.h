@@ -88,6 +88,12 @@ struct ComponentPanel {
 };
 
 struct Inspector {
+  // The template the selected object is a copy of ("templates/coin.json", relative to the
+  // scene's file), or the copy it belongs to when a template made it ("coin 3"); empty when
+  // the file itself gives the object. Shown above the rows: what is set here is saved as the
+  // copy's override, the rest follows the template.
+  std::string template_ref;
+  std::string copy_of;
   std::vector<InspectorRow> object_rows;
   std::vector<ComponentPanel> components;
 };

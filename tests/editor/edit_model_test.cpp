@@ -330,6 +330,41 @@ TEST_F(Edited, SaveWritesWhatLoadsAgainAndRefusesAnOutlineThatWouldNot) {
   fs::remove_all(dir);
 }
 
+// A copy of a template says so in the inspector (and so does a part of one); an edit of the
+// copy is saved as its override, and the scene saves beside its templates but not away from
+// them, where its copies would find none.
+TEST(EditModel, CopiesOfTemplatesAreShownAndSavedWhereTheirTemplatesAre) {
+  EditModel model(reg());
+  std::vector<SceneFileError> errors;
+  ASSERT_TRUE(model.open(kScenes + "collect.json", errors));
+  ASSERT_TRUE(model.select("coins/coin 2"));
+  Inspector in = inspect(model);
+  EXPECT_EQ(in.template_ref, "templates/coin.json");
+  ASSERT_TRUE(model.set_field(kObjectKeys, "position", json::array({1, 2, 0})));
+  const json saved = json::parse(model.text());
+  std::string coin;
+  for (const json& o : saved["objects"]) {
+    for (const json& c : o.value("children", json::array())) {
+      if (c["name"] == "coin 2") coin = c.dump();
+    }
+  }
+  EXPECT_NE(coin.find("\"template\":\"templates/coin.json\""), std::string::npos) << coin;
+  EXPECT_EQ(coin.find("CircleCollider2D"), std::string::npos) << "only what differs: " << coin;
+  const SceneObject* part = nullptr;
+  for (const SceneObject* c : model.scene().find("coins/coin 2")->children()) part = c;
+  if (part != nullptr) {
+    ASSERT_TRUE(model.select(part->path()));
+    EXPECT_EQ(inspect(model).copy_of, "coins/coin 2");
+  }
+
+  const fs::path dir =
+      fs::temp_directory_path() / ("p2d_editor_copies_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  EXPECT_FALSE(model.save((dir / "level.json").string()));
+  EXPECT_FALSE(fs::exists(dir / "level.json"));
+  fs::remove_all(dir);
+}
+
 // Unsaved changes are the difference from the file: undoing back to what was saved is none.
 TEST(EditModel, UnsavedChangesFollowTheSavedStep) {
   const fs::path dir = fs::temp_directory_path() / ("p2d_editor_dirty_" + std::to_string(getpid()));

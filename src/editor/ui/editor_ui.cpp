@@ -771,6 +771,16 @@ void EditorUi::draw_inspector() {
     return;
   }
   const Inspector in = inspect(model_);
+  if (!in.template_ref.empty()) {
+    ImGui::TextDisabled("Copy of template %s", in.template_ref.c_str());
+    if (ImGui::IsItemHovered()) {
+      ImGui::SetTooltip(
+          "Fields set here are saved as this copy's overrides; the rest follows "
+          "the template file.");
+    }
+  } else if (!in.copy_of.empty()) {
+    ImGui::TextDisabled("Part of the copy %s", in.copy_of.c_str());
+  }
   for (const InspectorRow& r : in.object_rows) draw_row(kObjectKeys, "object", r);
   for (const ComponentPanel& p : in.components) {
     ImGui::PushID(p.index);

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 #include <unistd.h>
@@ -101,7 +103,8 @@ std::string scene_place(const nlohmann::json& root, const std::string& pointer) 
 }
 
 std::vector<std::string> scene_text_problems(std::string_view text, const Registry& registry,
-                                             const Scene* from) {
+                                             const Scene* from,
+                                             const std::filesystem::path& target) {
   std::vector<std::string> out;
   SceneLoadOptions data_only{false, false};
   if (from != nullptr) {
@@ -111,13 +114,30 @@ std::vector<std::string> scene_text_problems(std::string_view text, const Regist
   }
   const std::string folder =
       from != nullptr && !from->asset_folder().empty() ? from->asset_folder() : ".";
-  const SceneLoad load = load_scene_text(text, "scene", folder, registry, data_only);
+  SceneLoad load = load_scene_text(text, "scene", folder, registry, data_only);
+  if (load && from != nullptr && !target.empty() && !from->template_texts().empty()) {
+    // Saved into another folder, the copies read their templates from there: check them as
+    // that file will read them (a template missing there is refused by name, not written).
+    const std::filesystem::path there =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::error_code ec1, ec2;
+    const auto a = std::filesystem::weakly_canonical(there, ec1);
+    const auto b = std::filesystem::weakly_canonical(folder, ec2);
+    if (ec1 || ec2 || a != b) {
+      load =
+          load_scene_text(text, "scene", there.string(), registry, SceneLoadOptions{false, false});
+    }
+  }
   if (load) return out;
   const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
   for (const SceneFileError& e : load.errors) {
-    out.push_back(root.is_discarded() || e.path.empty()
-                      ? e.message
-                      : scene_place(root, e.path) + ": " + e.message);
+    if (e.file != "scene") {
+      out.push_back(e.to_string());  // an error of a template file, said where it stands
+    } else {
+      out.push_back(root.is_discarded() || e.path.empty()
+                        ? e.message
+                        : scene_place(root, e.path) + ": " + e.message);
+    }
   }
   return out;
 }
@@ -128,10 +148,12 @@ bool replace_file(const std::filesystem::path& target, std::string_view text, st
   temp += ".save-" + std::to_string(getpid());
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    const int open_errno = out.is_open() ? 0 : errno;
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) {
-      error = "cannot write " + temp.string();
+      error = "cannot write " + target.string() +
+              (open_errno != 0 ? std::string(": ") + std::strerror(open_errno) : std::string());
       std::error_code ignored;
       fs::remove(temp, ignored);
       return false;
@@ -150,7 +172,7 @@ bool replace_file(const std::filesystem::path& target, std::string_view text, st
 bool write_scene_file(const std::filesystem::path& target, std::string_view text,
                       const Registry& registry, std::vector<std::string>& problems,
                       const Scene* from) {
-  problems = scene_text_problems(text, registry, from);
+  problems = scene_text_problems(text, registry, from, target);
   if (!problems.empty()) {
     for (std::string& p : problems) {
       p = "not saved to " + target.string() + ", since the file would not load again: " + p;

@@ -20,9 +20,13 @@ namespace p2d {
 // pointer into a file that does not exist yet. The load reads the data only (no component is
 // created), so the check costs a fraction of a full load. `from`, the scene the text was saved
 // from, gives the templates its copies name (the texts it was loaded with) and their folder;
-// without it, a text with copies of templates reads them from the working folder.
+// without it, a text with copies of templates reads them from the working folder. `target`, the
+// file the text is to be written to: when it lies in another folder than `from`'s, its copies'
+// template paths are read from there as the file would read them, so that a scene saved away
+// from its templates is refused (naming the templates it would miss) rather than written.
 std::vector<std::string> scene_text_problems(std::string_view text, const Registry& registry,
-                                             const Scene* from = nullptr);
+                                             const Scene* from = nullptr,
+                                             const std::filesystem::path& target = {});
 
 // Where the value at a JSON pointer of a scene text stands, as a designer names it: the object's
 // path, the component's type and the field ("shapes/ramp: Skew_Collider_2D.points[2][0]"), the

@@ -1,5 +1,6 @@
 // Templates: copies made from a template file with overrides, the writer's reference plus
 // differences, and the located errors of references that cannot be copied.
+#include "platform/io/scene_check.h"
 #include "platform/io/scene_file.h"
 #include "platform/io/template_files.h"
 #include "platform/physics/circle_collider_2d.h"
@@ -374,6 +375,28 @@ TEST(Templates, TemplateFilesStayInsideTheScenesFolder) {
   for (const auto& e : bad.errors)
     said |= e.message.find("leaves the scene's folder") != std::string::npos;
   EXPECT_TRUE(said) << bad.errors.front().to_string();
+
+  // A scene of copies is saved where its templates are found: beside them it is written;
+  // into another folder, where its copies would find no template, it is refused by name and
+  // nothing is written there.
+  std::vector<std::string> problems;
+  const std::string text = save_scene(*good.scene);
+  EXPECT_TRUE(write_scene_file(dir / "scene/level 2.json", text, engine_registry(), problems,
+                               good.scene.get()));
+  for (const auto& p : problems) ADD_FAILURE() << p;
+  EXPECT_FALSE(write_scene_file(dir / "outside/level.json", text, engine_registry(), problems,
+                                good.scene.get()));
+  std::string why;
+  for (const auto& p : problems) why += p + "\n";
+  EXPECT_NE(why.find("a: template"), std::string::npos) << why;
+  EXPECT_NE(why.find("templates/coin.json"), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(dir / "outside/level.json"));
+  // A folder that is not there is said as such.
+  EXPECT_FALSE(write_scene_file(dir / "scene/none/level.json", text, engine_registry(), problems,
+                                good.scene.get()));
+  ASSERT_FALSE(problems.empty());
+  EXPECT_NE(problems.back().find("No such file or directory"), std::string::npos)
+      << problems.back();
   fs::remove_all(dir);
 }
 
