@@ -407,13 +407,21 @@ void split_lines(const std::string& text, std::vector<std::string>& out) {
   }
 }
 
-// The ink of a text record as draw_text lays it out: the box of every line's glyph outlines at
-// its place, without the rounding of glyph positions and the edge pixels of their coverage.
-bool text_ink(cairo_t* cr, const std::string& text, const DrawItem& d,
-              std::vector<std::string>& lines, std::vector<double>& widths, double& x0, double& y0,
-              double& x1, double& y1) {
+// A text record's lines and their pen positions, kept between records for their storage.
+struct TextScratch {
+  std::vector<std::string> lines;
+  std::vector<double> xs, baselines;
+};
+
+// Lays a text record out as it is drawn, with the font set on `cr` (which the caller saves and
+// restores): the text block (its widest line) is centred on the record's point, upright; the
+// lines are aligned left, centred or right inside it, each `width` pixels high. Gives the lines,
+// and for each its pen position: `xs[i]` and `baselines[i]`.
+void lay_out_text(cairo_t* cr, const std::string& text, const DrawItem& d, TextScratch& t) {
+  std::vector<std::string>& lines = t.lines;
+  std::vector<double>& xs = t.xs;
+  std::vector<double>& baselines = t.baselines;
   const double line_h = d.width;
-  cairo_save(cr);
   set_text_options(cr);
   cairo_set_font_size(cr, line_h);
   cairo_font_extents_t fe;
@@ -423,27 +431,42 @@ bool text_ink(cairo_t* cr, const std::string& text, const DrawItem& d,
     cairo_font_extents(cr, &fe);
   }
   split_lines(text, lines);
-  widths.assign(lines.size(), 0);
+  xs.assign(lines.size(), 0);  // the lines' widths first, their places below
   double block_w = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     cairo_text_extents_t te;
     cairo_text_extents(cr, lines[i].c_str(), &te);
-    widths[i] = te.x_advance;
-    block_w = std::max(block_w, widths[i]);
+    xs[i] = te.x_advance;
+    block_w = std::max(block_w, xs[i]);
   }
   const double top = d.y - line_h * static_cast<double>(lines.size()) * 0.5;
   const double left = d.x - block_w * 0.5;
+  baselines.assign(lines.size(), 0);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const double w = xs[i];
+    xs[i] = left;
+    if (d.align == DrawItem::Align::Center) xs[i] = d.x - w * 0.5;
+    if (d.align == DrawItem::Align::Right) xs[i] = left + block_w - w;
+    baselines[i] = top + line_h * static_cast<double>(i) +
+                   (line_h - (fe.ascent + fe.descent)) * 0.5 + fe.ascent;
+  }
+}
+
+// The ink of a text record as draw_text lays it out: the box of every line's glyph outlines at
+// its place, without the rounding of glyph positions and the edge pixels of their coverage.
+bool text_ink(cairo_t* cr, const std::string& text, const DrawItem& d, TextScratch& t, double& x0,
+              double& y0, double& x1, double& y1) {
+  cairo_save(cr);
+  lay_out_text(cr, text, d, t);
+  const std::vector<std::string>& lines = t.lines;
+  const std::vector<double>& xs = t.xs;
+  const std::vector<double>& baselines = t.baselines;
   bool any = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    double x = left;
-    if (d.align == DrawItem::Align::Center) x = d.x - widths[i] * 0.5;
-    if (d.align == DrawItem::Align::Right) x = left + block_w - widths[i];
-    const double baseline = top + line_h * static_cast<double>(i) +
-                            (line_h - (fe.ascent + fe.descent)) * 0.5 + fe.ascent;
     cairo_text_extents_t te;
     cairo_text_extents(cr, lines[i].c_str(), &te);
     if (!(te.width > 0 && te.height > 0)) continue;
-    const double a = x + te.x_bearing, b = baseline + te.y_bearing;
+    const double a = xs[i] + te.x_bearing, b = baselines[i] + te.y_bearing;
     if (!any) {
       x0 = a, y0 = b, x1 = a + te.width, y1 = b + te.height;
       any = true;
@@ -456,40 +479,13 @@ bool text_ink(cairo_t* cr, const std::string& text, const DrawItem& d,
   return any;
 }
 
-// The text block (its widest line) is centred on the record's point, upright; the lines are
-// aligned left, centred or right inside it. A line is `width` pixels high.
-void draw_text(cairo_t* cr, const std::string& text, const DrawItem& d,
-               std::vector<std::string>& lines, std::vector<double>& widths) {
-  const double line_h = d.width;
+void draw_text(cairo_t* cr, const std::string& text, const DrawItem& d, TextScratch& t) {
   cairo_save(cr);
-  set_text_options(cr);
-  cairo_set_font_size(cr, line_h);
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
-  if (fe.height > 0) {
-    cairo_set_font_size(cr, line_h * line_h / fe.height);
-    cairo_font_extents(cr, &fe);
-  }
-  split_lines(text, lines);
-  widths.assign(lines.size(), 0);
-  double block_w = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    cairo_text_extents_t te;
-    cairo_text_extents(cr, lines[i].c_str(), &te);
-    widths[i] = te.x_advance;
-    block_w = std::max(block_w, widths[i]);
-  }
-  const double top = d.y - line_h * static_cast<double>(lines.size()) * 0.5;
-  const double left = d.x - block_w * 0.5;
+  lay_out_text(cr, text, d, t);
   set_color(cr, d.color);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    double x = left;
-    if (d.align == DrawItem::Align::Center) x = d.x - widths[i] * 0.5;
-    if (d.align == DrawItem::Align::Right) x = left + block_w - widths[i];
-    const double baseline = top + line_h * static_cast<double>(i) +
-                            (line_h - (fe.ascent + fe.descent)) * 0.5 + fe.ascent;
-    cairo_move_to(cr, x, baseline);
-    cairo_show_text(cr, lines[i].c_str());
+  for (std::size_t i = 0; i < t.lines.size(); ++i) {
+    cairo_move_to(cr, t.xs[i], t.baselines[i]);
+    cairo_show_text(cr, t.lines[i].c_str());
   }
   cairo_restore(cr);
 }
@@ -532,8 +528,7 @@ void draw_button(cairo_t* cr, const std::string& label, const DrawItem& d) {
 
 // One record, in its layer's clip.
 void draw_record(cairo_t* cr, const FramePlan& plan, const DrawItem& d, Painter::Images& images,
-                 Log* log, std::vector<std::string>& lines, std::vector<double>& widths,
-                 ImageCompositor* at_once) {
+                 Log* log, TextScratch& text, ImageCompositor* at_once) {
   switch (d.kind) {
     case DrawItem::Kind::Fill:
       add_path(cr, plan, d);
@@ -562,7 +557,7 @@ void draw_record(cairo_t* cr, const FramePlan& plan, const DrawItem& d, Painter:
       }
       break;
     case DrawItem::Kind::Text:
-      draw_text(cr, plan.text_of(d), d, lines, widths);
+      draw_text(cr, plan.text_of(d), d, text);
       break;
     case DrawItem::Kind::Button:
       draw_button(cr, plan.text_of(d), d);
@@ -618,9 +613,8 @@ class Painter::Measure final : public TextMeasure {
 
 struct Painter::Surface {
   SurfacePtr surface;
-  FramePlan plan;                  // the plan of paint(Scene&), whose storage the next one reuses
-  std::vector<std::string> lines;  // a text record's lines, reused
-  std::vector<double> widths;
+  FramePlan plan;    // the plan of paint(Scene&), whose storage the next one reuses
+  TextScratch text;  // a text record's lines, reused
   Repainter repainter;
   ImageCompositor at_once;
   bool reference = false;  // set_reference_drawing
@@ -631,7 +625,7 @@ struct Painter::Surface {
 
 bool Painter::Measure::ink(const FramePlan& plan, const DrawItem& d, double& x0, double& y0,
                            double& x1, double& y1) {
-  return text_ink(cr_, plan.text_of(d), d, s_.lines, s_.widths, x0, y0, x1, y1);
+  return text_ink(cr_, plan.text_of(d), d, s_.text, x0, y0, x1, y1);
 }
 
 Painter::Painter(int width, int height)
@@ -676,8 +670,7 @@ void Painter::draw(const FramePlan& plan, Log* log) {
   cairo_t* cr = owner.get();
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
   ImageCompositor* at_once = s.reference ? nullptr : &s.at_once;
-  std::vector<std::string>& lines = s.lines;
-  std::vector<double>& widths = s.widths;
+  TextScratch& text = s.text;
 
   Measure measure(cr, s, width_, height_);
   const bool repaint = !s.reference && s.repainter.plan(plan, width_, height_, measure);
@@ -693,7 +686,7 @@ void Painter::draw(const FramePlan& plan, Log* log) {
       if (layer.clip) clip_to(cr, layer.x0, layer.y0, layer.x1, layer.y1);
       if (layer.background) paint_background(cr, plan.background);
       for (std::uint32_t i = layer.first; i < layer.first + layer.count; ++i) {
-        draw_record(cr, plan, plan.items[i], *images_, log, lines, widths, at_once);
+        draw_record(cr, plan, plan.items[i], *images_, log, text, at_once);
       }
       cairo_restore(cr);
     }
@@ -726,7 +719,7 @@ void Painter::draw(const FramePlan& plan, Log* log) {
             cairo_save(cr);
             clip_to(cr, box.x0, box.y0, box.x1, box.y1);
           }
-          draw_record(cr, plan, plan.items[i], *images_, log, lines, widths, at_once);
+          draw_record(cr, plan, plan.items[i], *images_, log, text, at_once);
           if (cut) cairo_restore(cr);
         }
         cairo_restore(cr);
