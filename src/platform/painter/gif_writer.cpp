@@ -125,9 +125,9 @@ class LzwEncoder {
   // length byte and its bytes, without the empty block that ends them.
   void encode(const std::uint8_t* pixels, int width, int rows, std::size_t stride,
               std::vector<std::uint8_t>& out) {
-    out_ = &out;
-    out.clear();
-    block_ = 0;
+    if (raw_.size() < kRawSpare) raw_.resize(kRawSpare);
+    at_ = raw_.data();
+    room_ = raw_.data() + (raw_.size() - kRawSpare);
     bits_ = 0;
     held_ = 0;
     clear();
@@ -156,15 +156,13 @@ class LzwEncoder {
         }
         const std::uint32_t key = current << 8 | pixel;
         std::size_t i = slot(key);
-        for (;;) {
-          const std::uint32_t entry = table_[i];
-          if (entry == kEmpty) break;
-          if ((entry >> 12) == key) break;
+        std::uint32_t entry;
+        while ((entry = table_[i]) != kEmpty && (entry >> 12) != key) {
           i = (i + 1) & (kTableSize - 1);
         }
         ++x;
-        if (table_[i] != kEmpty) {
-          current = table_[i] & 0xFFF;
+        if (entry != kEmpty) {
+          current = entry & 0xFFF;
           continue;
         }
         put(current);
@@ -191,11 +189,20 @@ class LzwEncoder {
     put(current);
     put(kEnd);
     while (bits_ > 0) {
-      byte(static_cast<std::uint8_t>(held_ & 0xFF));
+      *at_++ = static_cast<std::uint8_t>(held_ & 0xFF);
       held_ >>= 8;
       bits_ -= 8;
     }
-    if (block_ != 0) (*out_)[block_start_] = static_cast<std::uint8_t>(block_);
+    // The bytes in sub-blocks of 255, the last one shorter.
+    const auto length = static_cast<std::size_t>(at_ - raw_.data());
+    out.resize(length + (length + 254) / 255);
+    std::uint8_t* to = out.data();
+    for (std::size_t from = 0; from < length; from += 255) {
+      const std::size_t n = std::min<std::size_t>(255, length - from);
+      *to++ = static_cast<std::uint8_t>(n);
+      std::memcpy(to, raw_.data() + from, n);
+      to += n;
+    }
   }
 
  private:
@@ -218,25 +225,25 @@ class LzwEncoder {
     }
     run_length_[kClear] = run_length_[kEnd] = 0;
   }
+  // The code's bits after the ones held, written out 32 at a time (at most 31 + 12 are held).
   void put(std::uint32_t code) {
+    if (at_ > room_) grow();
     held_ |= static_cast<std::uint64_t>(code) << bits_;
     bits_ += width_;
-    while (bits_ >= 8) {
-      byte(static_cast<std::uint8_t>(held_ & 0xFF));
-      held_ >>= 8;
-      bits_ -= 8;
+    if (bits_ >= 32) {
+      for (int k = 0; k < 4; ++k) at_[k] = static_cast<std::uint8_t>(held_ >> (8 * k));
+      at_ += 4;
+      held_ >>= 32;
+      bits_ -= 32;
     }
     if (next_code_ >= limit_ && code <= kMaxCode) limit_ = 1u << ++width_;
   }
-  void byte(std::uint8_t b) {
-    if (block_ == 0 || block_ == 255) {
-      if (block_ == 255) (*out_)[block_start_] = 255;
-      block_start_ = out_->size();
-      out_->push_back(0);  // the length, written when the block is full or the data ends
-      block_ = 0;
-    }
-    out_->push_back(b);
-    ++block_;
+  // More room in raw_: a put and the last bytes need at most kRawSpare bytes past room_.
+  void grow() {
+    const auto used = static_cast<std::size_t>(at_ - raw_.data());
+    raw_.resize(raw_.size() * 2);
+    at_ = raw_.data() + used;
+    room_ = raw_.data() + (raw_.size() - kRawSpare);
   }
 
   std::array<std::uint32_t, kTableSize> table_{};  // (prefix code << 8 | pixel) << 12 | code
@@ -250,9 +257,10 @@ class LzwEncoder {
   std::uint32_t limit_ = 512;
   std::uint64_t held_ = 0;  // bits not written yet, the first in the lowest
   int bits_ = 0;
-  std::vector<std::uint8_t>* out_ = nullptr;
-  std::size_t block_start_ = 0;
-  int block_ = 0;  // bytes in the current sub-block
+  std::vector<std::uint8_t> raw_;  // the image's bytes before they are cut into sub-blocks
+  std::uint8_t* at_ = nullptr;     // where the next byte goes in raw_
+  std::uint8_t* room_ = nullptr;   // a put may begin at or before this byte of raw_
+  static constexpr std::size_t kRawSpare = 4096;
 };
 
 }  // namespace
